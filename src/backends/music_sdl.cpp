@@ -1,6 +1,7 @@
 #include "backends/music_sdl.h"
 
 #include "audio/bam2mid.h"
+#include "audio/midifile.h"
 #include "os/debug.h"
 #include "os/folders.h"
 #include "os/paths.h"
@@ -16,6 +17,8 @@
 #include <cstdlib>
 #include <dlfcn.h>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 
 namespace {
 
@@ -32,6 +35,11 @@ constexpr int32_t kMusicFormatsMask = 511;
 constexpr int32_t kSoundFormatsMask = FORMAT_OGG | FORMAT_MP3 | FORMAT_WAV;  // 280
 // Sound effects are decoded whole into memory; a larger file is refused.
 constexpr std::uintmax_t kMaxSfxFileBytes = 64u << 20;
+// A MIDI song larger than this is not read to check it; it is played once.
+constexpr std::uintmax_t kMaxCheckedMidiBytes = 64u << 20;
+// Mix_PlayMusic's loop counts.
+constexpr int kLoopForEver = -1;
+constexpr int kPlayOnce = 1;
 // General MIDI sound font for the MIDI decoders, used unless SDL_SOUNDFONTS names one.
 constexpr char kGeneralMidiSoundFont[] = "/usr/share/sounds/sf2/TimGM6mb.sf2";
 // Names of the SDL2_mixer library, tried in order.
@@ -153,6 +161,17 @@ void use_general_midi_sound_font() {
   if (ISFILE(kGeneralMidiSoundFont)) Mix_SetSoundFonts(kGeneralMidiSoundFont);
 }
 
+// Whether the MIDI decoder can loop the song file at path (see audio/midifile.h).
+bool midi_file_can_loop(const std::string& path) {
+  std::error_code ec;
+  std::uintmax_t size = std::filesystem::file_size(path, ec);
+  if (ec || size > kMaxCheckedMidiBytes) return false;
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  return midi_song_can_loop(bytes);
+}
+
 std::string yes_no(bool value) { return value ? "YES" : "NO"; }
 
 }  // namespace
@@ -237,7 +256,14 @@ void MUSIC_PLAY(const std::string& path, MusicFormat format) {
     DEBUG("Could not load song " + song + " : " + sdl_error());
     return;
   }
-  if (Mix_PlayMusic(current_song, -1) != 0) {
+  // Looped, a MIDI song that ends at once or that the decoder can't read
+  // spins the mixer's thread for good (see audio/midifile.h): it plays once.
+  int loops = kLoopForEver;
+  if (Mix_GetMusicType(current_song) == MUS_MID && !midi_file_can_loop(song)) {
+    DEBUG("Song " + song + " is played once, not looped: it lasts no time or is damaged");
+    loops = kPlayOnce;
+  }
+  if (Mix_PlayMusic(current_song, loops) != 0) {
     DEBUG("Could not Mix_PlayMusic " + song + " : " + sdl_error());
     MUSIC_STOP();
     return;

@@ -18,7 +18,8 @@ void MUSIC_INIT();
 void MUSIC_CLOSE();
 void QUIT_SDL_AUDIO();
 // Stops the current song and plays path looping; BAM songs are converted to a
-// ".bmd" MIDI file in the temporary folder first (once per run).
+// ".bmd" MIDI file in the temporary folder first (once per run). A MIDI song
+// that midi_song_can_loop refuses is played once instead, with a log line.
 void MUSIC_PLAY(const std::string& path, MusicFormat format);
 void MUSIC_STOP();
 // Stores max(volume, 0); applied at once while the device is open.

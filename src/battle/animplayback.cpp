@@ -234,7 +234,8 @@ void BATTLE_ATTACK_ANIM_CLEANUP(AttackDefinition& attack, BattleState& bat, Batt
     bat.caption_time = 0;
     bat.caption_delay = 0;
   }
-  if (bat.acting < 0 || bat.acting >= kBattleSlots) DEBUGINFO("cleaning up attack " + attack.name + " with no attacker set");
+  if (bat.acting < 0 || bat.acting >= kBattleSlots)
+    DEBUGINFO("cleaning up attack " + attack.name + " with no attacker set");
   else bslot[bat.acting].self_bequesting = 0;
   FULLDEATHCHECK(bat.atk.was_id, bat, bslot, formdata);
   bat.atk.was_id = -1;

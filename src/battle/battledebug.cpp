@@ -88,7 +88,8 @@ void BATTLE_DEBUG_MENU(BattleState& bat, BattleSprites& bslot, BattleFormation& 
   BATTLE_DEBUG_MENU_FUNCTIONS(menu, bat, bslot, formdata);
   const std::vector<std::string> captions = *menu.captions;
   if (captions.empty()) return;
-  const int32_t choice = MULTICHOICE("Battle Debug Menu", captions, battle_run.debug_menu_choice, -1, "game_battle_debug_menu");
+  const int32_t choice =
+      MULTICHOICE("Battle Debug Menu", captions, battle_run.debug_menu_choice, -1, "game_battle_debug_menu");
   if (choice < 0 || choice >= static_cast<int32_t>(captions.size())) return;
   battle_run.debug_menu_choice = choice;
   menu.chosen = captions[choice];

@@ -71,7 +71,8 @@ void draw_hero_row(BattleState& bat, BattleSprites& bslot, const HeroDefinition&
     if (s.stat.cur[0] >= 1) {
       const bool committed = s.attack >= 1 || BLOCKED_BY_ATTACK(bat, i) || (bat.atk.id >= 0 && bat.acting == i);
       const int32_t w = committed ? 130 : round_even(s.ready_meter / 7.7);
-      const int32_t col = committed ? gamedata_run.uilook[uiTimeBar] : gamedata_run.uilook[s.ready ? uiTimeBarFull : uiTimeBar];
+      const int32_t col =
+          committed ? gamedata_run.uilook[uiTimeBar] : gamedata_run.uilook[s.ready ? uiTimeBarFull : uiTimeBar];
       RECTANGLE(2, 10 * i + 5, w, 9, col, page);
     }
   }

@@ -306,7 +306,8 @@ void CALC_INITIATIVE_ORDER(BattleSprites& bslot, const BattleFormation& formdata
 void APPLY_INITIATIVE_ORDER(const BattleSprites& bslot) {
   for (QueuedAttack& entry : battle_run.atkq) {
     if (!entry.used || entry.turn_delay != 0) continue;
-    if (entry.attacker >= 0 && entry.attacker < kBattleSlots) entry.delay += bslot[entry.attacker].initiative_order * 1000;
+    if (entry.attacker >= 0 && entry.attacker < kBattleSlots)
+      entry.delay += bslot[entry.attacker].initiative_order * 1000;
   }
 }
 

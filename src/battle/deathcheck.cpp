@@ -37,7 +37,8 @@ bool slot_present(int32_t slot, const BattleFormation& formdata) {
 
 void drop_queued_attacks(int32_t slot) {
   for (size_t i = 0; i < battle_run.atkq.size(); ++i)
-    if (battle_run.atkq[i].used && battle_run.atkq[i].attacker == slot) CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
+    if (battle_run.atkq[i].used && battle_run.atkq[i].attacker == slot)
+      CLEAR_ATTACK_QUEUE_SLOT(static_cast<int32_t>(i));
 }
 
 // A dead combatant stops acting: hidden, not ready, statuses cured, its queued

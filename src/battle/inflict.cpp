@@ -240,7 +240,8 @@ int32_t INFLICT(int32_t& h, int32_t& targstat, int32_t attacker, int32_t target,
 
     int32_t d_side = ts.stat.cur[statDEF];
     const int32_t a_side = base_attack_value(as, ts, attack, tcount, d_side);
-    if (attack.base_def_stat >= 1 && attack.base_def_stat <= kBattleStats) d_side = ts.stat.cur[attack.base_def_stat - 1];
+    if (attack.base_def_stat >= 1 && attack.base_def_stat <= kBattleStats)
+      d_side = ts.stat.cur[attack.base_def_stat - 1];
 
     double fa = 0, fd = 0;
     damage_factors(attack, fa, fd);

@@ -47,7 +47,9 @@ void set_gmap(int32_t index, int32_t value) {
   if (index >= 0 && index < static_cast<int32_t>(state_game.gmap.size())) state_game.gmap[index] = value;
 }
 
-bool tile_layer_exists(int32_t layer) { return layer >= 0 && layer < static_cast<int32_t>(state_game.maplayers.size()); }
+bool tile_layer_exists(int32_t layer) {
+  return layer >= 0 && layer < static_cast<int32_t>(state_game.maplayers.size());
+}
 
 // x and y onto the nearest tile of a map of size.
 void clamp_to(XYPair size, int32_t& x, int32_t& y) {
@@ -126,7 +128,8 @@ void changetileset(int32_t) {
 
 // The layer's loaded tileset, or null.
 TilesetData* layer_tileset(int32_t layer) {
-  return layer >= 0 && layer < static_cast<int32_t>(gamedata_game.tilesets.size()) ? gamedata_game.tilesets[layer] : nullptr;
+  const std::vector<TilesetData*>& tilesets = gamedata_game.tilesets;
+  return layer >= 0 && layer < static_cast<int32_t>(tilesets.size()) ? tilesets[layer] : nullptr;
 }
 
 void layertileset(int32_t) {

@@ -111,8 +111,10 @@ int32_t count_at_pixel(const PixelRange& xs, const PixelRange& ys) {
     hits += (x - lox <= spanx) & (y - loy <= spany) & (id > 0);
   }
   int32_t found = -(hits[0] + hits[1] + hits[2] + hits[3]);
-  for (; i < kMaxNpcInstances; i++)
-    found += int32_t{enabled(state_play.npc[i])} & int32_t{xs.holds(state_play.npc[i].x)} & int32_t{ys.holds(state_play.npc[i].y)};
+  for (; i < kMaxNpcInstances; i++) {
+    const NpcInstance& n = state_play.npc[i];
+    found += int32_t{enabled(n)} & int32_t{xs.holds(n.x)} & int32_t{ys.holds(n.y)};
+  }
   return found;
 }
 
@@ -189,8 +191,8 @@ int32_t slot_for_new_npc(int32_t id, int32_t tx, int32_t ty) {
       std::to_string(int64_t{ty} * kTileSize);
   for (int32_t i = kMaxNpcInstances - 1; i >= 0; i--) {
     if (state_play.npc[i].id > 0) continue;
-    SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(state_play.npc[i].id) - 1) + " at " +
-                  str(state_play.npc[i].x) + "," + str(state_play.npc[i].y) + ": too many NPCs exist",
+    SCRIPTERR(what + "; warning: had to overwrite tag-disabled NPC id " + str(std::abs(state_play.npc[i].id) - 1) +
+                  " at " + str(state_play.npc[i].x) + "," + str(state_play.npc[i].y) + ": too many NPCs exist",
               2);
     return i;
   }

@@ -107,8 +107,8 @@ void pickhero(int32_t) {
   const bool quick = script_flag(GET_OPTIONAL_ARG(1, 0));
   script_game.script_return_value = -1;
   if (reg != -1 && !VALID_PLOTSTR(reg, 5)) return;
-  const std::string caption =
-      reg == -1 ? READGLOBALSTRING(kPickHeroCaption, "Which Hero?", 20) : state_play.plotstr[static_cast<size_t>(reg)].str;
+  const std::string caption = reg == -1 ? READGLOBALSTRING(kPickHeroCaption, "Which Hero?", 20)
+                                        : state_play.plotstr[static_cast<size_t>(reg)].str;
   script_game.script_return_value = run_modal([&] { return ONWHO(caption, quick); });
 }
 

@@ -28,7 +28,9 @@ namespace {
 constexpr int32_t kMainMenuRecord = 0;
 
 // Slot 0..3 holds a hero.
-bool active_hero_slot(int32_t slot) { return slot >= 0 && slot <= 3 && GAMESTATE.party[static_cast<size_t>(slot)].id >= 0; }
+bool active_hero_slot(int32_t slot) {
+  return slot >= 0 && slot <= 3 && GAMESTATE.party[static_cast<size_t>(slot)].id >= 0;
+}
 
 void useshop(int32_t) {
   const int32_t shop = script_game.retvals[0];

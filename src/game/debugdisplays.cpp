@@ -117,7 +117,8 @@ void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
         for (int32_t dx = -1; dx <= 1; dx++)
           for (int32_t dir = 0; dir < 4; dir++) {
             int32_t kind = 0;
-            if (NPC_COLLISION_CHECK_AT(n, {tx + dx, ty + dy}, dir, kind)) DRAWANTS_FOR_TILE(page, tx + dx, ty + dy, dir);
+            if (NPC_COLLISION_CHECK_AT(n, {tx + dx, ty + dy}, dir, kind))
+              DRAWANTS_FOR_TILE(page, tx + dx, ty + dy, dir);
           }
     }
     const int32_t colour = gamedata_run.uilook[n.id >= 1 ? kRoleText : kRoleSelectedDisabled];
@@ -126,7 +127,8 @@ void NPC_DEBUG_DISPLAY(int32_t page, bool show_obstructions) {
       EDGEPRINT(first.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 3, colour, page);
     const std::string second = std::to_string(slot + 1);
     for (size_t i = 0; i < second.size() && i < 3; i++)
-      EDGEPRINT(second.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 11, gamedata_run.uilook[kRoleDescription], page);
+      EDGEPRINT(second.substr(i, 1), s.x + 7 * static_cast<int32_t>(i), s.y + 11, gamedata_run.uilook[kRoleDescription],
+                page);
   }
   NPC_DEBUG_DISPLAY_TOOLTIP(page);
 }
@@ -149,7 +151,8 @@ void NPC_DEBUG_DISPLAY_TOOLTIP(int32_t page) {
   int32_t x = std::clamp(mouse.x, 0, std::max(0, w - size.x));
   int32_t y = std::clamp(mouse.y + 7, 0, std::max(0, h - size.y));
   if (h < mouse.y + size.y + 7) y = std::clamp(mouse.y - size.y, 0, std::max(0, h - size.y));
-  TRANS_RECTANGLE(VPAGE_FRAME(page), RectType{x, y, size.x, size.y}, masterpal[gamedata_run.uilook[kRoleVehicleShadow]], 0.6);
+  TRANS_RECTANGLE(VPAGE_FRAME(page), RectType{x, y, size.x, size.y}, masterpal[gamedata_run.uilook[kRoleVehicleShadow]],
+                  0.6);
   WRAPPRINT(text, x, y, gamedata_run.uilook[kRoleText], page, kTooltipWidth, true, kFontEdged);
 }
 
@@ -177,8 +180,10 @@ std::string DESCRIBE_NPCINST(int32_t slot) {
   std::string text = std::string(n.pool == 1 ? "Global" : "Local") + " ID " + tick(d);
   if (n.id > 0) {
     int32_t copy = 0;
-    for (int32_t i = 0; i < slot; i++)
-      if (state_play.npc[static_cast<size_t>(i)].id == n.id && state_play.npc[static_cast<size_t>(i)].pool == n.pool) copy++;
+    for (int32_t i = 0; i < slot; i++) {
+      const NpcInstance& other = state_play.npc[static_cast<size_t>(i)];
+      if (other.id == n.id && other.pool == n.pool) copy++;
+    }
     text += " copy " + tick(copy);
   } else {
     text += " (DISABLED)";
@@ -200,7 +205,8 @@ std::string DESCRIBE_NPCINST(int32_t slot) {
           "\nXYgo: " + tick(xy_text(n.xgo, n.ygo)) + " Pathing: ";
   const NpcMovementOverride& o = n.movement_override;
   if (o.mode == 1 || o.mode == 2) {
-    if (o.mode == 1) text += "to NPC " + tick(o.dest_npc) + " stop when reached: " + tick(yes_no(o.stop_when_npc_reached));
+    if (o.mode == 1)
+      text += "to NPC " + tick(o.dest_npc) + " stop when reached: " + tick(yes_no(o.stop_when_npc_reached));
     else text += "to " + tick(xy_text(o.dest.x, o.dest.y));
     text += "\nCooldown: " + tick(o.cooldown) + " Stillticks: " + tick(n.stillticks) +
             ", Stops after: " + tick(o.stop_after_stillticks);

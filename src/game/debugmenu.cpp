@@ -65,7 +65,8 @@ std::string tick_length_text() {
 
 // By one millisecond, within 10..160.
 void change_tick_length(int32_t step) {
-  state_game.tick_length_ms = step < 0 ? std::max(state_game.tick_length_ms - 1, 10.0) : std::min(state_game.tick_length_ms + 1, 160.0);
+  state_game.tick_length_ms =
+      step < 0 ? std::max(state_game.tick_length_ms - 1, 10.0) : std::min(state_game.tick_length_ms + 1, 160.0);
   message(tick_length_text() + "ms/frame", 60);
 }
 

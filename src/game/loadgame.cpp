@@ -22,10 +22,10 @@ bool vehicle_exists(int32_t id) { return id >= 0 && id <= gamedata_game.gen[genH
 // the instance table is indexed with it below. An old save keeps no vehicle
 // id (-1): the NPC's definition names it, and it is checked once known.
 bool saved_ride_in_range() {
-  if (state_play.vstate.npc >= 0 && state_play.vstate.npc < kMaxNpcInstances && (vehicle_exists(state_play.vstate.id) || state_play.vstate.id == -1))
-    return true;
-  DEBUG("Vehicle ride in save state (NPC ref " + std::to_string(state_play.vstate.npc) + ", vehicle " +
-        std::to_string(state_play.vstate.id) + ") is out of range; the ride is reset");
+  const VehicleState& ride = state_play.vstate;
+  if (ride.npc >= 0 && ride.npc < kMaxNpcInstances && (vehicle_exists(ride.id) || ride.id == -1)) return true;
+  DEBUG("Vehicle ride in save state (NPC ref " + std::to_string(ride.npc) + ", vehicle " + std::to_string(ride.id) +
+        ") is out of range; the ride is reset");
   reset_vehiclestate();
   return false;
 }
@@ -62,8 +62,8 @@ void DOLOADGAME(int32_t slot, const std::string& prefix) {
   INTERPOLATECAT(-1);
   GameRequests& want = GAMESTATE.want;
   if (gamedata_game.gen[genLoadGameScript] >= 1) {
-    TRIGGER_SCRIPT(gamedata_game.gen[genLoadGameScript], 1 + static_cast<int32_t>(want.script_args.size()), true, "loadgame", "",
-                   script_play.script_queue, 0);
+    TRIGGER_SCRIPT(gamedata_game.gen[genLoadGameScript], 1 + static_cast<int32_t>(want.script_args.size()), true,
+                   "loadgame", "", script_play.script_queue, 0);
     TRIGGER_SCRIPT_ARG(0, prefix == "quick" ? -1 : slot, "slot");
     for (size_t i = 0; i < want.script_args.size(); i++)
       TRIGGER_SCRIPT_ARG(static_cast<int32_t>(i + 1), want.script_args[i], "custom arg");

@@ -283,7 +283,8 @@ void RELOAD_GEN() {
   if (!load_bsave(lumpprefix + ".gen", fresh, "reload lumps: .gen unreadable")) return;
   GameState& gs = GAMESTATE;
   // A script that switched master palettes keeps its palette on screen.
-  if (fresh[genMasterPalette] != gamedata_game.gen[genMasterPalette] && gs.current_master_palette == gamedata_game.gen[genMasterPalette]) {
+  const int32_t old_palette = gamedata_game.gen[genMasterPalette];
+  if (fresh[genMasterPalette] != old_palette && gs.current_master_palette == old_palette) {
     gs.current_master_palette = fresh[genMasterPalette];
     LOAD_MASTER_AND_UICOL(fresh[genMasterPalette]);
     SETPAL(gamedata_run.gamemasterpal);

@@ -191,8 +191,8 @@ bool PICKSAVE_CONFIRM(Picker& p, int32_t backdrop, int32_t page) {
     centre_box(160, y, w + 8 * qlen + 40, 24, 2, page);
     EDGEPRINT(question, 200 - 8 * qlen, y - 5, gamedata_run.uilook[uiText], page);
     for (int32_t i = 0; i < 2; ++i) {
-      const int32_t col =
-          i == menu.pt ? gamedata_run.uilook[uiSelected + flash] : i == hover ? gamedata_run.uilook[uiMouseHover] : gamedata_run.uilook[uiMenuItem];
+      const int32_t role = i == menu.pt ? uiSelected + flash : i == hover ? uiMouseHover : uiMenuItem;
+      const int32_t col = gamedata_run.uilook[role];
       EDGEPRINT(options[i], 216, y - 9 + 9 * i, col, page);
     }
     SETVISPAGE(vpage, true);

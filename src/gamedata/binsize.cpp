@@ -31,7 +31,8 @@ void LOAD_BINSIZE_CACHE() {
   int32_t fnum;
   if (OPENFILE(binsize_path(), FOR_BINARY | ACCESS_READ, fnum) == 0) {
     int64_t n = FILE_LOF(fnum) / 2;
-    for (int32_t k = 0; k < std::min<int64_t>(kBinsizeEntries, n); ++k) gamedata_game.binsize_cache[k] = READSHORT(fnum, 1 + 2 * k);
+    for (int32_t k = 0; k < std::min<int64_t>(kBinsizeEntries, n); ++k)
+      gamedata_game.binsize_cache[k] = READSHORT(fnum, 1 + 2 * k);
     lazyclose(fnum);
   }
   gamedata_game.binsize_cache_loaded = true;

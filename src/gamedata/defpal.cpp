@@ -57,18 +57,19 @@ bool read_head(const std::string& path, int64_t max_bytes, std::vector<uint8_t>&
 }
 
 const KeptFile& kept_file(int32_t t) {
-  if (!gamedata_game.defpal_kept.valid || gamedata_game.defpal_kept.workingdir != workingdir || gamedata_game.defpal_kept.lumpprefix != lumpprefix) {
-    gamedata_game.defpal_kept = Kept{};
-    gamedata_game.defpal_kept.valid = true;
-    gamedata_game.defpal_kept.workingdir = workingdir;
-    gamedata_game.defpal_kept.lumpprefix = lumpprefix;
-    gamedata_game.defpal_kept.folder = lumpprefix.empty() ? FINDDATADIR("defaultgfx", false) : workingdir;
+  Kept& kept = gamedata_game.defpal_kept;
+  if (!kept.valid || kept.workingdir != workingdir || kept.lumpprefix != lumpprefix) {
+    kept = Kept{};
+    kept.valid = true;
+    kept.workingdir = workingdir;
+    kept.lumpprefix = lumpprefix;
+    kept.folder = lumpprefix.empty() ? FINDDATADIR("defaultgfx", false) : workingdir;
   }
-  std::optional<KeptFile>& slot = gamedata_game.defpal_kept.files[t];
+  std::optional<KeptFile>& slot = kept.files[t];
   if (!slot) {
     slot.emplace();
-    slot->path = gamedata_game.defpal_kept.folder + SLASH + defpal_name(t);
-    if (!gamedata_game.defpal_kept.folder.empty() || !lumpprefix.empty())
+    slot->path = kept.folder + SLASH + defpal_name(t);
+    if (!kept.folder.empty() || !lumpprefix.empty())
       slot->present = read_head(slot->path, kKeptBytes, slot->head, slot->length);
   }
   return *slot;

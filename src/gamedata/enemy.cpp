@@ -183,7 +183,8 @@ double BACKCOMPAT_ELEMENT_DMG(bool weak, bool strong, bool absorb) {
 }
 
 float LOADOLDENEMYRESIST(std::span<const int32_t> buf, int32_t k) {
-  if (k >= 0 && k < 8) return static_cast<float>(BACKCOMPAT_ELEMENT_DMG(bit(buf, k), bit(buf, k + 8), bit(buf, k + 16)));
+  if (k >= 0 && k < 8)
+    return static_cast<float>(BACKCOMPAT_ELEMENT_DMG(bit(buf, k), bit(buf, k + 8), bit(buf, k + 16)));
   if (k >= 8 && k < 16) return bit(buf, k + 16) ? 1.8f : 1.0f;
   return 1.0f;
 }
@@ -203,7 +204,8 @@ void LOAD_NON_ELEMENTAL_ELEMENTS(std::span<int32_t, maxElements> flags) {
     const int64_t element = RELOAD::GETINTEGER(ch);
     if (element < 0 || element >= maxElements) continue;
     if (!RELOAD::GETCHILDBYNAME(ch, "non_elemental")) created = true;
-    if (RELOAD::GETINTEGER(RELOAD::GETORCREATECHILD(ch, "non_elemental")) != 0) flags[static_cast<size_t>(element)] = -1;
+    if (RELOAD::GETINTEGER(RELOAD::GETORCREATECHILD(ch, "non_elemental")) != 0)
+      flags[static_cast<size_t>(element)] = -1;
   }
   if (created) general_reld_changed();
 }

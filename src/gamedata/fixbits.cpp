@@ -17,15 +17,15 @@ std::string fixbits_path() { return workingdir + SLASH + "fixbits.bin"; }
 }  // namespace
 
 void LOAD_FIXBITS_CACHE() {
-  gamedata_game.fixbits_cache.clear();
+  std::vector<uint8_t>& cache = gamedata_game.fixbits_cache;
+  cache.clear();
   int32_t fnum;
   if (OPENFILE(fixbits_path(), FOR_BINARY | ACCESS_READ, fnum) == 0) {
     int64_t length = FILE_LOF(fnum);
-    gamedata_game.fixbits_cache.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
+    cache.assign(static_cast<size_t>(length > 0 ? length : 0), 0);
     int32_t got = 0;
-    if (!gamedata_game.fixbits_cache.empty() &&
-        (FILE_GET(fnum, 1, gamedata_game.fixbits_cache.data(), static_cast<int32_t>(gamedata_game.fixbits_cache.size()), &got) != fileOK ||
-         got < static_cast<int32_t>(gamedata_game.fixbits_cache.size())))
+    const int32_t size = static_cast<int32_t>(cache.size());
+    if (!cache.empty() && (FILE_GET(fnum, 1, cache.data(), size, &got) != fileOK || got < size))
       showerror("Couldn't read fixbits! Data will load corrupted", false, false);
     lazyclose(fnum);
   }

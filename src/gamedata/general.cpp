@@ -20,7 +20,8 @@ const CachedSetting& cached_setting(const std::string& path) {
   auto it = gamedata_game.setting_cache.find(path);
   if (it != gamedata_game.setting_cache.end()) return it->second;
   Node* node = EXT::NODEBYPATH(GET_GENERAL_RELD(), path);
-  return gamedata_game.setting_cache.emplace(path, CachedSetting{node != nullptr, node ? GETINTEGER(node) : 0}).first->second;
+  const CachedSetting setting{node != nullptr, node ? GETINTEGER(node) : 0};
+  return gamedata_game.setting_cache.emplace(path, setting).first->second;
 }
 
 constexpr const char* kMaxPathLength = "/mouse/move_hero/max_path_length";
@@ -67,8 +68,9 @@ Node* GET_GENERAL_RELD() {
       if (!gamedata_game.general_doc) return nullptr;
     }
   }
-  if (!DOCUMENTROOT(gamedata_game.general_doc)) SETROOTNODE(gamedata_game.general_doc, CREATENODE(gamedata_game.general_doc, "general_data"));
-  return DOCUMENTROOT(gamedata_game.general_doc);
+  Doc* doc = gamedata_game.general_doc;
+  if (!DOCUMENTROOT(doc)) SETROOTNODE(doc, CREATENODE(doc, "general_data"));
+  return DOCUMENTROOT(doc);
 }
 
 void CLOSE_GENERAL_RELD() {

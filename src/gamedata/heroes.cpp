@@ -117,26 +117,26 @@ Doc* check_heroes_document(const std::string& path) {
     forget_heroes_document_now();
     return nullptr;
   }
-  if (gamedata_game.heroes_document.doc && gamedata_game.heroes_document.settled && gamedata_game.heroes_document.path == path &&
-      gamedata_game.heroes_document.identity == identity)
-    return gamedata_game.heroes_document.doc;
+  HeroesDocument& kept = gamedata_game.heroes_document;
+  if (kept.doc && kept.settled && kept.path == path && kept.identity == identity) return kept.doc;
   forget_heroes_document_now();
   using std::chrono::system_clock;
   const system_clock::time_point changed(std::chrono::duration_cast<system_clock::duration>(
       std::chrono::seconds(identity.mtime_sec) + std::chrono::nanoseconds(identity.mtime_nsec)));
   const bool settled = WALL_NOW() - changed > kSettledAfter;
-  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) gamedata_game.heroes_document = {path, identity, settled, doc, {}};
-  return gamedata_game.heroes_document.doc;
+  if (Doc* doc = LOADDOCUMENT(path, kLoadAll | kLoadQuiet)) kept = {path, identity, settled, doc, {}};
+  return kept.doc;
 }
 
 // The parsed heroes.reld of the working folder, or nullptr when there is none.
 Doc* current_heroes_document() {
   const std::string path = heroes_reld_path();
-  if (gamedata_game.heroes_passes.depth > 0 && gamedata_game.heroes_passes.checked && gamedata_game.heroes_passes.path == path) return gamedata_game.heroes_document.doc;
+  HeroesPasses& passes = gamedata_game.heroes_passes;
+  if (passes.depth > 0 && passes.checked && passes.path == path) return gamedata_game.heroes_document.doc;
   Doc* doc = check_heroes_document(path);
-  if (gamedata_game.heroes_passes.depth > 0) {
-    gamedata_game.heroes_passes.checked = true;
-    gamedata_game.heroes_passes.path = path;
+  if (passes.depth > 0) {
+    passes.checked = true;
+    passes.path = path;
   }
   return doc;
 }
@@ -594,7 +594,9 @@ HeroesReldPass::~HeroesReldPass() {
   if (--gamedata_game.heroes_passes.depth == 0) gamedata_game.heroes_passes.checked = false;
 }
 
-const HeroesDocument* kept_heroes_document() { return current_heroes_document() ? &gamedata_game.heroes_document : nullptr; }
+const HeroesDocument* kept_heroes_document() {
+  return current_heroes_document() ? &gamedata_game.heroes_document : nullptr;
+}
 
 Node* kept_hero_node(int32_t id) {
   Doc* doc = current_heroes_document();
@@ -790,8 +792,8 @@ void LOAD_HERO_FROM_OLD_DT0(const std::string& path, HeroDefinition& hero, int32
   // record holds, the multipliers read on into the next record.
   const int32_t elements = element_count();
   Dt0Record rec(kDt0FixedBytes + 4 * elements);
-  const int32_t result =
-      FILE_GET(fnum, int64_t{id} * record_size + 1, rec.bytes.data(), static_cast<int32_t>(rec.bytes.size()), &rec.held);
+  const int32_t result = FILE_GET(fnum, int64_t{id} * record_size + 1, rec.bytes.data(),
+                                  static_cast<int32_t>(rec.bytes.size()), &rec.held);
   lazyclose(fnum);
   if (result != fileOK) raise_runtime_error(result, __LINE__, "heroes", __func__);
   read_dt0(rec, hero);

@@ -60,7 +60,9 @@ void face_npcs_down(const std::string& path) {
 
 // The words of a ".map" record, and a buffer that holds the largest one.
 int32_t map_record_words() { return GETBINSIZE(binMAP) / 2; }
-std::vector<int32_t> map_record_buffer() { return std::vector<int32_t>(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0); }
+std::vector<int32_t> map_record_buffer() {
+  return std::vector<int32_t>(static_cast<size_t>(DIMBINSIZE(binMAP) + 1), 0);
+}
 
 // A BSAVE file the upgrade can't go on without: a missing or unreadable one
 // shows errmsg, one whose first byte isn't 0xFD errmsg + " (bad header)",
@@ -248,7 +250,8 @@ void format_6_formations() {
 void UPGRADE_1997() {
   const std::string map_lump = lumpprefix + ".map";
   const int32_t words = map_record_words();
-  if (words < 1) DEBUG("UPGRADE_1997: the game's .map record size is " + s(GETBINSIZE(binMAP)) + "; no records written");
+  if (words < 1)
+    DEBUG("UPGRADE_1997: the game's .map record size is " + s(GETBINSIZE(binMAP)) + "; no records written");
   std::vector<int32_t> rec = map_record_buffer();
   bool logged_wordless = false;
   for (int32_t m = 0; m <= gamedata_game.gen[genHighestMap]; ++m) {
@@ -319,7 +322,8 @@ bool upgrade_historic_formats() {
   for (int32_t from = 0; from <= 5; ++from)
     if (!upgrade_format_step(from)) return false;
   if (gamedata_game.gen[genVersion] < kCurrentGenVersion) {
-    UPGRADE_MESSAGE("Bumping RPG format version number from " + s(gamedata_game.gen[genVersion]) + " to " + s(kCurrentGenVersion));
+    UPGRADE_MESSAGE("Bumping RPG format version number from " + s(gamedata_game.gen[genVersion]) + " to " +
+                    s(kCurrentGenVersion));
     gamedata_game.gen[genVersion] = kCurrentGenVersion;
   }
   return true;

@@ -232,8 +232,8 @@ void LOADMENUITEMS(const MenuSet& set, MenuDef& menu, int32_t record) {
   const int64_t count =
       size > 0 ? static_cast<int64_t>(std::nearbyint(static_cast<double>(bytes.size()) / size)) : 0;
   if (gamedata_game.gen[genHighestMenuItem] != count - 1) {
-    DEBUG("menuitem.bin record count sanity check failed " + std::to_string(gamedata_game.gen[genHighestMenuItem]) + "->" +
-          std::to_string(count - 1));
+    DEBUG("menuitem.bin record count sanity check failed " + std::to_string(gamedata_game.gen[genHighestMenuItem]) +
+          "->" + std::to_string(count - 1));
     gamedata_game.gen[genHighestMenuItem] = static_cast<int32_t>(count - 1);
   }
   std::vector<MenuDefItem*> slots(1, nullptr);

@@ -217,9 +217,10 @@ void create_missing_palettes(std::vector<RGBcolor>& palette) {
 }
 
 void apply_general_data_defaults() {
-  gamedata_game.gen[genMasterPalette] = BOUND(gamedata_game.gen[genMasterPalette], 0, gamedata_game.gen[genHighestMasterPalette]);
-  if (gamedata_game.gen[genWeakPictureThreshold] == 0) gamedata_game.gen[genWeakPictureThreshold] = 20;
-  if (gamedata_game.gen[genWeakEnemyThreshold] == 0) gamedata_game.gen[genWeakEnemyThreshold] = 20;
+  std::array<int32_t, kGenSize>& gen = gamedata_game.gen;
+  gen[genMasterPalette] = BOUND(gen[genMasterPalette], 0, gen[genHighestMasterPalette]);
+  if (gen[genWeakPictureThreshold] == 0) gen[genWeakPictureThreshold] = 20;
+  if (gen[genWeakEnemyThreshold] == 0) gen[genWeakEnemyThreshold] = 20;
 }
 
 void create_missing_shop_stuff() {

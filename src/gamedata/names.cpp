@@ -191,7 +191,8 @@ void GETSTATNAMES(std::vector<std::string>& names) {
 std::string BATTLE_STATNAMES(int32_t n) {
   static const char* const kRegisters[] = {"poison register", "regen register", "stun register",
                                            "mute register"};
-  if (n >= 0 && n < kStatCount) return n < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[n] : "";
+  if (n >= 0 && n < kStatCount)
+    return n < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[n] : "";
   if (n >= kStatCount && n < kStatCount + 4) return kRegisters[n - kStatCount];
   showerror(("battle_statnames: Invalid stat " + std::to_string(n)).c_str(), false, false);
   return "";

@@ -31,6 +31,7 @@ void raise_if_below(int32_t index, int32_t below, int32_t value) {
 }  // namespace
 
 void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
+  std::array<int32_t, kGenSize>& gen = gamedata_game.gen;
   if (start_fix(0, "Zero new ammunition data...")) fix_attack_ammunition();
   if (start_fix(1, "Reset hero hand points...")) fix_hero_hand_points();
 
@@ -39,9 +40,9 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   const bool element_fails = start_fix(17, "Init attack elemental failure conditions...", true);
   if (stun || damage_mp || element_fails) attack_record_pass(stun, damage_mp, element_fails);
 
-  if (gamedata_game.gen[genCounterattackRule] == 0) gamedata_game.gen[genCounterattackRule] = 1;
+  if (gen[genCounterattackRule] == 0) gen[genCounterattackRule] = 1;
 
-  if (start_fix(3, "Initializing default enemy fade...")) gamedata_game.gen[genEnemyDeathFade] = 0;
+  if (start_fix(3, "Initializing default enemy fade...")) gen[genEnemyDeathFade] = 0;
 
   // The enemy pass records its two bits only once it is done.
   if (gamedata_run.full_upgrade && (clear(4) || clear(18))) {
@@ -56,13 +57,13 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   start_fix(6, "");
   if (start_fix(7, "Disable redundant blank door links...")) fix_blank_door_links();
   if (start_fix(8, "Set default soundeffects...")) {
-    gamedata_game.gen[genTargetChosenSound] = gamedata_game.gen[genAcceptSound];
-    gamedata_game.gen[genTargetCancelSound] = gamedata_game.gen[genCancelSound];
-    gamedata_game.gen[genBuySound] = gamedata_game.gen[genAcceptSound];
-    gamedata_game.gen[genHireSound] = gamedata_game.gen[genAcceptSound];
-    gamedata_game.gen[genSellSound] = gamedata_game.gen[genAcceptSound];
-    gamedata_game.gen[genCantBuySound] = gamedata_game.gen[genCancelSound];
-    gamedata_game.gen[genCantSellSound] = gamedata_game.gen[genCancelSound];
+    gen[genTargetChosenSound] = gen[genAcceptSound];
+    gen[genTargetCancelSound] = gen[genCancelSound];
+    gen[genBuySound] = gen[genAcceptSound];
+    gen[genHireSound] = gen[genAcceptSound];
+    gen[genSellSound] = gen[genAcceptSound];
+    gen[genCantBuySound] = gen[genCancelSound];
+    gen[genCantSellSound] = gen[genCancelSound];
   }
   if (start_fix(9, "Initialize extended NPC data...")) fix_extended_npc_data();
 
@@ -78,11 +79,11 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
 
   if (start_fix(11, "Initialize text box portrait data...", true)) fix_textbox_portraits();
   if (start_fix(13, "Initialize damage display time/distance data...")) {
-    gamedata_game.gen[genDamageShowTicks] = 7;
-    gamedata_game.gen[genDamageRise] = 14;
+    gen[genDamageShowTicks] = 7;
+    gen[genDamageRise] = 14;
   }
-  if (start_fix(14, "Set level cap to 99...")) gamedata_game.gen[genLevelCap] = 99;
-  if (start_fix(22, "Set max level to 99...")) gamedata_game.gen[genMaxLevel] = 99;
+  if (start_fix(14, "Set level cap to 99...")) gen[genLevelCap] = 99;
+  if (start_fix(22, "Set max level to 99...")) gen[genMaxLevel] = 99;
 
   raise_if_below(genScreenWidth, 10, 320);
   raise_if_below(genScreenHeight, 10, 200);
@@ -97,23 +98,23 @@ void RUN_ONE_TIME_FIXES(const OneTimeFixContext& context) {
   }
   if (start_fix(16, "Enabling 'Simulate old fail vs. element resist bit' bitset")) SETPREFBIT(25, true);
 
-  if (gamedata_game.gen[genItemStackSize] <= 0 || gamedata_game.gen[genItemStackSize] > 99) gamedata_game.gen[genItemStackSize] = 99;
-  if (gamedata_game.gen[genTickMilliseconds] == 0) gamedata_game.gen[genTickMilliseconds] = 55;
+  if (gen[genItemStackSize] <= 0 || gen[genItemStackSize] > 99) gen[genItemStackSize] = 99;
+  if (gen[genTickMilliseconds] == 0) gen[genTickMilliseconds] = 55;
 
   if (start_fix(28, "Initialising default volumes ...")) {
-    gamedata_game.gen[genMusicVolume] = 50;
-    gamedata_game.gen[genSoundVolume] = 75;
+    gen[genMusicVolume] = 50;
+    gen[genSoundVolume] = 75;
   }
   if (start_fix(19, "Initialising equipment elemental resists...", true)) fix_item_elementals();
   if (start_fix(27, "Initializing elementals for non-elemental spawning..."))
     fix_non_elemental_spawning(context.general_root, context.start_version);
 
-  if (gamedata_game.gen[genStartHero] < 0 || gamedata_game.gen[genStartHero] > gamedata_game.gen[genHighestHero]) {
-    UPGRADE_MESSAGE("genStartHero invalid: " + std::to_string(gamedata_game.gen[genStartHero]));
-    gamedata_game.gen[genStartHero] = 0;
+  if (gen[genStartHero] < 0 || gen[genStartHero] > gen[genHighestHero]) {
+    UPGRADE_MESSAGE("genStartHero invalid: " + std::to_string(gen[genStartHero]));
+    gen[genStartHero] = 0;
   }
-  if (gamedata_game.gen[genStartTextbox] < 0 || gamedata_game.gen[genStartTextbox] > gamedata_game.gen[genHighestTextbox]) {
-    UPGRADE_MESSAGE("genStartTextbox invalid: " + std::to_string(gamedata_game.gen[genStartTextbox]));
-    gamedata_game.gen[genStartTextbox] = 0;
+  if (gen[genStartTextbox] < 0 || gen[genStartTextbox] > gen[genHighestTextbox]) {
+    UPGRADE_MESSAGE("genStartTextbox invalid: " + std::to_string(gen[genStartTextbox]));
+    gen[genStartTextbox] = 0;
   }
 }

@@ -191,12 +191,14 @@ bool FIX_SPRITE_RECORD_COUNT(int32_t sprtype) {
   }
   switch (sprtype) {
     case 9:
-      return FIX_RECORD_COUNT(gamedata_game.gen[genNumBackdrops], 64000, lumpprefix + ".mxs", "Backdrops", 0, -1, errError);
+      return FIX_RECORD_COUNT(gamedata_game.gen[genNumBackdrops], 64000, lumpprefix + ".mxs", "Backdrops", 0, -1,
+                              errError);
     case 10:
       ADJUST_SPRITESET_RECORD_COUNT(10, 0);
       return true;
     case 11:
-      return FIX_RECORD_COUNT(gamedata_game.gen[genHighestTileset], 64000, lumpprefix + ".til", "Tilesets", 0, 0, errError);
+      return FIX_RECORD_COUNT(gamedata_game.gen[genHighestTileset], 64000, lumpprefix + ".til", "Tilesets", 0, 0,
+                              errError);
     default:
       return FIX_PT_RECORD_COUNT(sprtype);
   }
@@ -303,8 +305,8 @@ bool fix_all_record_counts() {
     const int64_t stored = stored_heroes(heroes_reld);
     if (int64_t{gamedata_game.gen[genHighestHero]} + 1 > std::max<int64_t>(stored, 1))
       ADJUST_RECORD_COUNT(gamedata_game.gen[genHighestHero], stored, heroes_reld, "Heroes", 0);
-  } else if (!FIX_RECORD_COUNT(gamedata_game.gen[genHighestHero], GETBINSIZE(binDT0), lumpprefix + ".dt0", "Heroes", 0, 0,
-                               errError)) {
+  } else if (!FIX_RECORD_COUNT(gamedata_game.gen[genHighestHero], GETBINSIZE(binDT0), lumpprefix + ".dt0", "Heroes", 0,
+                               0, errError)) {
     return false;
   }
 
@@ -343,7 +345,8 @@ bool fix_all_record_counts() {
   const std::string dt6 = lumpprefix + ".dt6";
   const int64_t attacks = std::min(records_in(dt6, 80), kMaxGenWord + 1);
   if (int64_t{gamedata_game.gen[genHighestAttack]} + 1 < attacks) {
-    UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gamedata_game.gen[genHighestAttack]} + 1) + " to " + s(attacks));
+    UPGRADE_MESSAGE("Increasing number of attacks from " + s(int64_t{gamedata_game.gen[genHighestAttack]} + 1) +
+                    " to " + s(attacks));
     gamedata_game.gen[genHighestAttack] = static_cast<int32_t>(attacks - 1);
   }
   return true;

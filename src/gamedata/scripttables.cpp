@@ -112,7 +112,8 @@ void LOAD_SCRIPT_TRIGGERS_AND_NAMES() {
       gamedata_game.script_names.push_back({kFirstTrigger + static_cast<int32_t>(i), name});
     }
   }
-  if (!read_table_lump(workingdir + SLASH + "scrnames.lst", gamedata_game.script_names)) DEBUGINFO("scrnames.lst missing");
+  if (!read_table_lump(workingdir + SLASH + "scrnames.lst", gamedata_game.script_names))
+    DEBUGINFO("scrnames.lst missing");
 }
 
 bool SAVE_SCRIPT_TABLE_LUMP(const std::string& path, const std::vector<IdNamePair>& entries) {

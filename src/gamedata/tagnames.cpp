@@ -58,14 +58,16 @@ bool TAG_IS_AUTOSET(int32_t tag) {
   if (wanted <= 1) return false;
   // The engine turns on |cached| whatever the sign stored.
   auto is = [wanted](int32_t cached) { return std::llabs(int64_t{cached}) == wanted; };
-  const int64_t heroes = std::min<int64_t>(gamedata_game.gen[genHighestHero], static_cast<int64_t>(gamedata_game.herotags.size()) - 1);
+  const int64_t heroes =
+      std::min<int64_t>(gamedata_game.gen[genHighestHero], static_cast<int64_t>(gamedata_game.herotags.size()) - 1);
   for (int64_t id = 0; id <= heroes; ++id) {
     const HeroTagsCache& h = gamedata_game.herotags[static_cast<size_t>(id)];
     if (is(h.have_hero) || is(h.is_alive) || is(h.is_leader) || is(h.is_active)) return true;
     for (const TagRangeCheck& check : h.checks)
       if (is(check.tag)) return true;
   }
-  const int64_t items = std::min<int64_t>(gamedata_game.gen[genHighestItem], static_cast<int64_t>(gamedata_game.itemtags.size()) - 1);
+  const int64_t items =
+      std::min<int64_t>(gamedata_game.gen[genHighestItem], static_cast<int64_t>(gamedata_game.itemtags.size()) - 1);
   for (int64_t id = 0; id <= items; ++id) {
     const ItemTagsCache& i = gamedata_game.itemtags[static_cast<size_t>(id)];
     if (is(i.have_tag) || is(i.in_inventory) || is(i.is_equipped) || is(i.is_actively_equipped)) return true;
@@ -111,6 +113,7 @@ void LOAD_SPECIAL_TAG_CACHES() {
   }
   if (doc) RELOAD::FREEDOCUMENT(doc);
 
-  gamedata_game.itemtags.assign(id_count(gamedata_game.gen[genHighestItem]), ItemTagsCache());
-  for (size_t id = 0; id < gamedata_game.itemtags.size(); ++id) gamedata_game.itemtags[id] = item_tags_seam(static_cast<int32_t>(id));
+  std::vector<ItemTagsCache>& itemtags = gamedata_game.itemtags;
+  itemtags.assign(id_count(gamedata_game.gen[genHighestItem]), ItemTagsCache());
+  for (size_t id = 0; id < itemtags.size(); ++id) itemtags[id] = item_tags_seam(static_cast<int32_t>(id));
 }

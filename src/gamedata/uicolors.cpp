@@ -86,7 +86,8 @@ constexpr std::array<Role, kUiColors> kRoles = {{
 
 constexpr std::array<int32_t, kOldUiColors> kBuiltInRoles = {0,   144, 80, 110, 240, 102, 144, 244, 215,
                                                              242, 67,  212, 215, 240, 0,   220, 110, 0};
-constexpr std::array<int32_t, kOldUiColors> kOldRoles = {0, 7, 8, 14, 15, 6, 7, 1, 2, 18, 21, 35, 37, 15, 240, 10, 14, 240};
+constexpr std::array<int32_t, kOldUiColors> kOldRoles = {0,  7,  8,  14, 15, 6,   7,  1,  2,
+                                                         18, 21, 35, 37, 15, 240, 10, 14, 240};
 
 struct BoxReference {
   uint32_t bg;  // 0xRRGGBB

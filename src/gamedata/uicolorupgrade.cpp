@@ -87,8 +87,8 @@ void rewrite_default_palettes() {
     std::error_code ec;
     const auto bytes = std::filesystem::file_size(workingdir + SLASH + "defpal" + std::to_string(t) + ".bin", ec);
     const int64_t held = ec ? 0 : static_cast<int64_t>(bytes / 2);
-    const int32_t last =
-        static_cast<int32_t>(std::max<int64_t>(gamedata_game.gen[sprite_sizes[t].last_record_word], std::min<int64_t>(held, 32768) - 1));
+    const int32_t last = static_cast<int32_t>(
+        std::max<int64_t>(gamedata_game.gen[sprite_sizes[t].last_record_word], std::min<int64_t>(held, 32768) - 1));
     std::vector<int32_t> table(static_cast<size_t>(std::max(0, last + 1)), 0);
     LOADDEFAULTPALS(t, table);
     SAVEDEFAULTPALS(t, table, last);

@@ -46,8 +46,8 @@ void cap_gen_words() {
   for (int32_t i = 0; i < kGenSize; ++i) {
     if (gamedata_game.gen[i] >= lo && gamedata_game.gen[i] <= hi) continue;
     const int32_t capped = gamedata_game.gen[i] < lo ? lo : hi;
-    DEBUG("gen(" + std::to_string(i) + ") = " + std::to_string(gamedata_game.gen[i]) + " doesn't fit in 16 bits; saved as " +
-          std::to_string(capped));
+    DEBUG("gen(" + std::to_string(i) + ") = " + std::to_string(gamedata_game.gen[i]) +
+          " doesn't fit in 16 bits; saved as " + std::to_string(capped));
     gamedata_game.gen[i] = capped;
   }
 }

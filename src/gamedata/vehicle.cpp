@@ -52,7 +52,8 @@ void SAVEVEHICLE(const std::string& file, std::span<int32_t, kVehicleWords> buf,
   uint8_t bytes[2 * 8] = {};
   bytes[0] = static_cast<uint8_t>(length);
   for (int32_t i = 0; i < length; ++i) bytes[1 + i] = static_cast<uint8_t>(name[static_cast<size_t>(i)]);
-  for (int32_t w = 0; w < 8; ++w) buf[static_cast<size_t>(w)] = static_cast<int16_t>(bytes[2 * w] | bytes[2 * w + 1] << 8);
+  for (int32_t w = 0; w < 8; ++w)
+    buf[static_cast<size_t>(w)] = static_cast<int16_t>(bytes[2 * w] | bytes[2 * w + 1] << 8);
   STORERECORD(buf, file, kVehicleWords, index);
 }
 

@@ -20,7 +20,9 @@ constexpr int32_t kMaxTileFailuresLogged = 100;
 
 void delete_slot_list(void* list) { delete static_cast<ZoneSlotList*>(list); }
 
-int32_t tile_key(int32_t x, int32_t y) { return static_cast<int32_t>(static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y)); }
+int32_t tile_key(int32_t x, int32_t y) {
+  return static_cast<int32_t>(static_cast<uint32_t>(x) << 16 | static_cast<uint32_t>(y));
+}
 
 bool valid_id(int32_t id) { return id >= 1 && id <= kMaxZoneID; }
 

@@ -100,7 +100,9 @@ int32_t GET_TICKCOUNT() { return tickcount; }
 
 void SET_ANIMATION_FRAMERATE(int32_t ms) { animation_ms = BOUND(ms, 16, 200); }
 
-int32_t MS_TO_FRAMES(int32_t ms) { return LARGE(int32_t{1}, static_cast<int32_t>(std::floor(double(ms) / animation_ms))); }
+int32_t MS_TO_FRAMES(int32_t ms) {
+  return LARGE(int32_t{1}, static_cast<int32_t>(std::floor(double(ms) / animation_ms)));
+}
 
 int32_t FRAMES_TO_MS(int32_t frames) { return frames * animation_ms; }
 

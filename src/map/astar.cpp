@@ -162,7 +162,8 @@ struct Obstacles {
 // size, else read into scratch as WallBytes reads them.
 const uint8_t* wall_bytes_for(const AStarNodeGrid& nodes, const WallBytes& walls) {
   const XYPair size = nodes.size();
-  if (tilemap_has_tiles(state_game.wallmap) && state_game.wallmap.wide == size.x && state_game.wallmap.high == size.y) return state_game.wallmap.data.data();
+  const TileMap& wallmap = state_game.wallmap;
+  if (tilemap_has_tiles(wallmap) && wallmap.wide == size.x && wallmap.high == size.y) return wallmap.data.data();
   static std::vector<uint8_t> scratch;
   scratch.resize(static_cast<size_t>(size.x) * size.y);
   for (int32_t y = 0; y < size.y; ++y)

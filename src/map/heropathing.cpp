@@ -197,7 +197,8 @@ void UPDATE_HERO_PATHFINDING_DISPLAY(XYPair goal, int32_t rank) {
   const XYPair centre = target && target->slice ? XYPair{target->x + half, target->y + half}
                                                 : XYPair{goal.x * kTileSize + half, goal.y * kTileSize + half};
   XYPair screen{0, 0};
-  FRAMEWALKABOUT(centre, screen, XYPair{state_game.mapsize.x * kTileSize, state_game.mapsize.y * kTileSize}, gmap_word(5), -1);
+  FRAMEWALKABOUT(centre, screen, XYPair{state_game.mapsize.x * kTileSize, state_game.mapsize.y * kTileSize},
+                 gmap_word(5), -1);
   p.dest_marker->X = screen.x + state_play.camera.x;
   p.dest_marker->Y = screen.y + state_play.camera.y + gmap_word(11);
 }

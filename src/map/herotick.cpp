@@ -85,7 +85,8 @@ void use_step_on_npcs() {
     if (inst.id < 1 || inst.x != leader.x || inst.y != leader.y) continue;
     const NpcDefinition* def = live_npc_definition(inst);
     if (!def || def->activation != kActivationStepOn) continue;
-    if (state_play.vstate.active && (i == state_play.vstate.npc || !state_play.vstate.definition.step_on_npcs)) continue;
+    const VehicleState& ride = state_play.vstate;
+    if (ride.active && (i == ride.npc || !ride.definition.step_on_npcs)) continue;
     USENPC(kUseByTouch, i);
   }
 }
@@ -117,7 +118,8 @@ void UPDATE_HEROES(bool force_arrival) {
   }
 
   // 2. The trail moves before anyone does.
-  if (!caterpillar_suspended && (state_game.herow[0].xgo != 0 || state_game.herow[0].ygo != 0)) UPDATECATERPILLARHISTORY();
+  if (!caterpillar_suspended && (state_game.herow[0].xgo != 0 || state_game.herow[0].ygo != 0))
+    UPDATECATERPILLARHISTORY();
 
   // 3. Every rank walks by its speed.
   std::array<bool, kCaterpillarRanks> didgo{}, finished{};

@@ -72,7 +72,8 @@ void loaded_from_lump(LumpReloadState& state, const std::string& lump, bool clea
 
 // What follows new tile layers: the map's size, the layer slices, the leader kept on the map.
 void new_tilemap_loaded() {
-  state_game.mapsize = state_game.maplayers.empty() ? XYPair{0, 0} : XYPair{state_game.maplayers[0].wide, state_game.maplayers[0].high};
+  const std::vector<TileMap>& layers = state_game.maplayers;
+  state_game.mapsize = layers.empty() ? XYPair{0, 0} : XYPair{layers[0].wide, layers[0].high};
   UPDATE_MAP_SLICES_FOR_NEW_TILEMAP();
   CROPPOSITION(HEROX(0), HEROY(0), kTileSize);
 }
@@ -115,7 +116,8 @@ void trigger_entry_script(bool afterbat, int32_t map) {
 void keep_riding() {
   const int32_t elevation = state_play.vstate.definition.elevation;
   for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = elevation;
-  if (state_play.vstate.npc >= 0 && state_play.vstate.npc < kMaxNpcInstances) state_play.npc[state_play.vstate.npc].z = elevation;
+  const int32_t ridden = state_play.vstate.npc;
+  if (ridden >= 0 && ridden < kMaxNpcInstances) state_play.npc[ridden].z = elevation;
   const int32_t speed = state_play.vstate.definition.speed;
   CHANGE_HERO_SPEED(0, speed == 3 ? 10 : speed);
 }

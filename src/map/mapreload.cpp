@@ -265,7 +265,8 @@ void RELOADMAP_NPCD() {
 
 bool TILEMAP_IS_SAME_SIZE(const std::string& letter, const std::string& description) {
   TilemapInfo info;
-  if (GETTILEMAPINFO(MAPLUMPNAME(current_map(), letter), info) && info.wide == state_game.mapsize.x && info.high == state_game.mapsize.y)
+  if (GETTILEMAPINFO(MAPLUMPNAME(current_map(), letter), info) && info.wide == state_game.mapsize.x &&
+      info.high == state_game.mapsize.y)
     return true;
   // The engine's modal notification (the dialogs' own, installed in the debug
   // hooks), which tests answer themselves.

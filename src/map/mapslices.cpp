@@ -71,12 +71,12 @@ void RECREATE_MAP_SLICES() {
     if (inst.slice) DELETESLICE(inst.slice);
   if (PREFBIT(27)) {
     ORPHAN_HERO_SLICES();
-    for (Slice*& layer : state_game.SliceTable.MapLayer)
+    SliceTableType& table = state_game.SliceTable;
+    for (Slice*& layer : table.MapLayer)
       if (layer) DELETESLICE(layer);
-    for (Slice** sl : {&state_game.SliceTable.ObsoleteOverhead, &state_game.SliceTable.MapOverlay, &state_game.SliceTable.HeroLayer,
-                       &state_game.SliceTable.NPCLayer, &state_game.SliceTable.Walkabout})
+    for (Slice** sl : {&table.ObsoleteOverhead, &table.MapOverlay, &table.HeroLayer, &table.NPCLayer, &table.Walkabout})
       if (*sl) DELETESLICE(*sl);
-    if (state_game.SliceTable.MapRoot) DELETESLICECHILDREN(state_game.SliceTable.MapRoot);
+    if (table.MapRoot) DELETESLICECHILDREN(table.MapRoot);
     SETUPMAPSLICES(std::max(0, last_layer()));
     REPARENT_HERO_SLICES();
   }
@@ -121,8 +121,8 @@ void REFRESH_MAP_SLICE() {
     CHANGEMAPSLICE(layer, nullptr, nullptr);
     layer->Visible = 0;
   }
-  if (state_game.SliceTable.ObsoleteOverhead)
-    CHANGEMAPSLICE(state_game.SliceTable.ObsoleteOverhead, last >= 0 ? &state_game.maplayers[0] : nullptr, last >= 0 ? &state_game.wallmap : nullptr);
+  if (Slice* overhead = state_game.SliceTable.ObsoleteOverhead)
+    CHANGEMAPSLICE(overhead, last >= 0 ? &state_game.maplayers[0] : nullptr, last >= 0 ? &state_game.wallmap : nullptr);
 
   // The walkabouts go above the first w layers.
   const int32_t w = std::clamp(gmap_word(31), 1, std::max(1, last + 1));
@@ -161,9 +161,9 @@ void PREPARE_MAP_DRAW() {
   UPDATE_WALKABOUT_SLICES();
   SET_MAP_EDGE_DRAW_MODE(state_game.gmap, PREFBIT(37));
   const bool overlay_suspended = (gamedata_game.gen[genSuspendBits] >> kSuspendOverlayBit) & 1;
-  if (state_game.SliceTable.MapLayer[0]) CHANGEMAPSLICE(state_game.SliceTable.MapLayer[0], kMapSliceKeep, kMapSliceKeep, -2,
-                                             overlay_suspended ? 0 : 1);
-  if (state_game.SliceTable.ObsoleteOverhead) state_game.SliceTable.ObsoleteOverhead->Visible = overlay_suspended ? 0 : -1;
+  const SliceTableType& table = state_game.SliceTable;
+  if (table.MapLayer[0]) CHANGEMAPSLICE(table.MapLayer[0], kMapSliceKeep, kMapSliceKeep, -2, overlay_suspended ? 0 : 1);
+  if (table.ObsoleteOverhead) table.ObsoleteOverhead->Visible = overlay_suspended ? 0 : -1;
 }
 
 void AFTER_MAP_DRAW(int32_t page) {

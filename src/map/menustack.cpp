@@ -152,7 +152,9 @@ bool PLAYER_MENU_SHOULD_CLOSE() {
 }
 
 void PLAYER_MENU_KEYS() {
-  if (state_play.top_menu < 0 || state_play.open_menus[state_play.top_menu]->ignore_controls || GAMESTATE.debug_camera_pan) return;
+  if (state_play.top_menu < 0 || state_play.open_menus[state_play.top_menu]->ignore_controls ||
+      GAMESTATE.debug_camera_pan)
+    return;
   if (PLAYER_MENU_SHOULD_CLOSE()) {
     SETKEYS(false);  // the closing key is used up
     const int32_t esc_menu = state_play.open_menus[state_play.top_menu]->esc_menu - 1;
@@ -188,5 +190,6 @@ bool USER_TRIGGERED_MAIN_MENU() {
 
 void DRAW_GAME_MENUS(int32_t page) {
   UPDATE_MENU_STATES();
-  for (int32_t slot = 0; slot <= state_play.top_menu; ++slot) DRAW_MENU(*state_play.open_menus[slot], state_play.open_menu_states[slot], page);
+  for (int32_t slot = 0; slot <= state_play.top_menu; ++slot)
+    DRAW_MENU(*state_play.open_menus[slot], state_play.open_menu_states[slot], page);
 }

@@ -88,7 +88,8 @@ bool NPC_COLLISION_CHECK(NpcInstance& inst, const NpcDefinition& def, int32_t xg
   kind = kCollideNone;
   if (!gen_suspend_bit(kSuspendNpcWallsBit) && !inst.ignore_walls && walls_or_zones_block(inst, def, xgo, ygo, kind))
     return true;
-  if (!gen_suspend_bit(kSuspendObstructionBit) && !inst.not_obstruction && walkers_block(inst, def, xgo, ygo, kind, cache))
+  if (!gen_suspend_bit(kSuspendObstructionBit) && !inst.not_obstruction &&
+      walkers_block(inst, def, xgo, ygo, kind, cache))
     return true;
   return false;
 }

@@ -116,7 +116,8 @@ void VERIFY_QUIT() {
     }
     EDGEPRINT(question, kPosCentred, cy - height / 2 + 1, gamedata_run.uilook[uiText], vpage);
     EDGEPRINT(yes, cx + 10 - width / 2, cy - 4, gamedata_run.uilook[position < -threshold ? 3 + flash : 1], vpage);
-    EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, gamedata_run.uilook[position > threshold ? 3 + flash : 1], vpage);
+    EDGEPRINT(no, kPosEndAt + cx - 10 + width / 2, cy - 4, gamedata_run.uilook[position > threshold ? 3 + flash : 1],
+              vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();
   }

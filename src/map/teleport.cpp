@@ -106,8 +106,8 @@ bool TELEPORTTOOL() {
   std::vector<TileMap> other_layers;
   TileMap other_pass;
   std::vector<TilesetData*> other_sets(kMaxMapLayers, nullptr);
-  TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom, maxzoom, viewsize, size, offset,
-                                scroll, pos);
+  TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom,
+                                maxzoom, viewsize, size, offset, scroll, pos);
   std::vector<std::string> lines = {map_line(chosen_map), position_line(pos)};
   MenuState menu;
   menu.last = 1;
@@ -136,8 +136,8 @@ bool TELEPORTTOOL() {
     if (regenerate) {
       regenerate = false;
       if (chosen_map == start_map)
-        TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom, maxzoom, viewsize, size,
-                                      offset, scroll, pos);
+        TELEPORTTOOL_GENERATE_MINIMAP(minimap, state_game.maplayers, state_game.wallmap, gamedata_game.tilesets, zoom,
+                                      maxzoom, viewsize, size, offset, scroll, pos);
       else
         TELEPORTTOOL_GENERATE_MINIMAP(minimap, other_layers, other_pass, other_sets, zoom, maxzoom, viewsize,
                                       size, offset, scroll, pos);

@@ -289,7 +289,8 @@ bool USER_TEXTBOX_ADVANCE() {
   const MouseState& mouse = READMOUSE();
   if (USE_TOUCH_TEXTBOXES() && (mouse.release & 1)) {
     if (!TEXTBOX_HAS_CHOICE()) return true;
-    Slice* choices = state_game.SliceTable.Root ? LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, state_game.SliceTable.Root) : nullptr;
+    Slice* root = state_game.SliceTable.Root;
+    Slice* choices = root ? LOOKUPSLICE(SL_TEXTBOX_CHOICE_BOX, root) : nullptr;
     if (!choices) return true;
     return SLICECOLLIDEPOINT(choices, XYPair{mouse.x, mouse.y});
   }
@@ -303,9 +304,9 @@ void CHOICEBOX_CONTROLS() {
   if (!GET_GEN_BOOL("/mouse/mouse_menus", false)) return;
   const MouseState& mouse = READMOUSE();
   int32_t hover = -1;
+  Slice* root = state_game.SliceTable.Root;
   for (int32_t i = 0; i < 2; ++i) {
-    Slice* caption =
-        state_game.SliceTable.Root ? LOOKUPSLICE(i == 0 ? SL_TEXTBOX_CHOICE0 : SL_TEXTBOX_CHOICE1, state_game.SliceTable.Root) : nullptr;
+    Slice* caption = root ? LOOKUPSLICE(i == 0 ? SL_TEXTBOX_CHOICE0 : SL_TEXTBOX_CHOICE1, root) : nullptr;
     if (caption && SLICECOLLIDEPOINT(caption, XYPair{mouse.x, mouse.y})) hover = i;
   }
   d.choice_cursor.hover = hover;

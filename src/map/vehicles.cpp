@@ -74,7 +74,10 @@ void set_riding_tag(bool on) {
   if (tag < -1 || tag > 1) TAG_UPDATES(true);
 }
 
-bool steps_off_ahead() { return state_play.vstate.definition.dismount_ahead && !state_play.vstate.definition.dismount_glides; }
+bool steps_off_ahead() {
+  const VehicleDefinition& d = state_play.vstate.definition;
+  return d.dismount_ahead && !d.dismount_glides;
+}
 
 // What both ways of ending a ride share, after the dismount action.
 void finish_ride() {
@@ -300,7 +303,8 @@ void RELOAD_VEHICLE() {
   load_definition();
   SETTAG(state_play.vstate.definition.riding_tag, -1);
   TAG_UPDATES(true);
-  if (!state_play.vstate.mounting && !state_play.vstate.ahead) CHANGE_HERO_SPEED(0, riding_speed(state_play.vstate.definition.speed));
+  const VehicleState& ride = state_play.vstate;
+  if (!ride.mounting && !ride.ahead) CHANGE_HERO_SPEED(0, riding_speed(ride.definition.speed));
   if (!VEHICLE_IS_ANIMATING()) {
     for (int32_t rank = 0; rank < kCaterpillarRanks; ++rank) HEROZ(rank) = state_play.vstate.definition.elevation;
   }

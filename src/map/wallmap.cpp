@@ -13,7 +13,9 @@
 
 namespace {
 
-bool outside_walls(int32_t x, int32_t y) { return x < 0 || y < 0 || x >= state_game.wallmap.wide || y >= state_game.wallmap.high; }
+bool outside_walls(int32_t x, int32_t y) {
+  return x < 0 || y < 0 || x >= state_game.wallmap.wide || y >= state_game.wallmap.high;
+}
 
 // Floor to a multiple of 20, also for negative values.
 int64_t floor20(int64_t v) {
@@ -56,7 +58,9 @@ WallBytes::WallBytes(int32_t outside) : outside_(outside) {
   high_ = static_cast<uint32_t>(state_game.wallmap.high);
 }
 
-bool WallBytes::ignores_walls(int32_t x, int32_t y) { return CHECKZONEATTILE(state_game.zonemap, kIgnoreWallsZone, x, y); }
+bool WallBytes::ignores_walls(int32_t x, int32_t y) {
+  return CHECKZONEATTILE(state_game.zonemap, kIgnoreWallsZone, x, y);
+}
 
 bool CHECK_WALL_EDGES(int32_t x, int32_t y, int32_t direction, bool vehicle, bool edge_walls, bool edges_only) {
   const int32_t own = 1 << (direction & 3);
@@ -122,7 +126,8 @@ int32_t CHECK_WALLMAP_COLLISION(XYPair start, XYPair& result, XYPair size, XYPai
   // scans of its column and row tested. Once it has freely crossed a whole
   // lap of columns plus one (tile 0 can come twice, as above), or has no
   // column left to cross, and the same of rows, nothing can stop it any more.
-  const bool lapping = map_wraps() && mx != 0 && my != 0 && spans_lap(zx, state_game.mapsize.x) && spans_lap(zy, state_game.mapsize.y);
+  const bool lapping =
+      map_wraps() && mx != 0 && my != 0 && spans_lap(zx, state_game.mapsize.x) && spans_lap(zy, state_game.mapsize.y);
   int32_t free_columns = 0, free_rows = 0;
   for (;;) {
     const int64_t dx = nx - sx, dy = ny - sy;

@@ -165,7 +165,8 @@ void BUYSTUFF_REFRESH_MENU(BUYSTUFF_STATE& st, MenuDef& menu, MenuState& state) 
       caption = RELOAD::GETSTRING(own);
     else
       caption = type == 5 ? READITEMNAME(node_int(thing)) : GETHERONAME(node_int(thing), true);
-    MenuDefItem* item = APPEND_MENU_ITEM(menu, caption, type, node_int(slot), static_cast<int32_t>(st.list_things.size()));
+    MenuDefItem* item =
+        APPEND_MENU_ITEM(menu, caption, type, node_int(slot), static_cast<int32_t>(st.list_things.size()));
     st.list_things.push_back(thing);
     item->disabled = !BUYSTUFF_CAN_BUY(thing, st, false);
   }

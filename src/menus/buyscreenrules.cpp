@@ -160,7 +160,8 @@ void BUYSTUFF_DO_PURCHASE(BUYSTUFF_STATE& st, RELOAD::Node* thing, int32_t defau
   if (set_tag < -1) SETTAG(-set_tag, 0);
 
   // A negative price (the shop data's words are signed) must not wrap gold.
-  state_play.gold = static_cast<int32_t>(std::clamp(int64_t{state_play.gold} - child_int(buy, "price"), int64_t{0}, kGoldCap));
+  state_play.gold =
+      static_cast<int32_t>(std::clamp(int64_t{state_play.gold} - child_int(buy, "price"), int64_t{0}, kGoldCap));
 
   for (RELOAD::Node* trade = RELOAD::FIRSTCHILD(buy, "trade"); trade; trade = RELOAD::NEXTSIBLING(trade, "trade"))
     DELITEM(node_int(trade), child_int(trade, "count"));

@@ -219,7 +219,8 @@ std::vector<EquipStatRow> equip_menu_stat_rows(const EquipMenuState& st) {
         }
       }
     }
-    row.label = (static_cast<size_t>(i) < gamedata_game.statnames.size() ? gamedata_game.statnames[i] : std::string()) + change;
+    row.label =
+        (static_cast<size_t>(i) < gamedata_game.statnames.size() ? gamedata_game.statnames[i] : std::string()) + change;
     rows.push_back(std::move(row));
   }
   return rows;
@@ -389,7 +390,8 @@ void EQUIP_MENU_DRAW(EquipMenuState& st) {
   else draw_item_list(st, page);
   CENTERBOX(160, 192, 312, 16, 4, page);
   const int32_t width = TEXTWIDTH(st.info, 1);
-  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187, gamedata_run.uilook[uiText], page);
+  EDGEPRINT(st.info, std::clamp(kViewW / 2 - width / 2, 0, std::max(0, kViewW - width)), 187,
+            gamedata_run.uilook[uiText], page);
 }
 
 void EQUIP_MENU_OPEN(EquipMenuState& st, int32_t who, bool can_switch_hero) {
@@ -399,7 +401,8 @@ void EQUIP_MENU_OPEN(EquipMenuState& st, int32_t who, bool can_switch_hero) {
   st.can_switch_hero = can_switch_hero ? -1 : 0;
   st.tog = 0;
   st.slot_names[0] = READGLOBALSTRING(38, "Weapon", 10);
-  for (int32_t s = 1; s < kEquipSlots; ++s) st.slot_names[s] = READGLOBALSTRING(24 + s, "Armor" + std::to_string(s), 10);
+  for (int32_t s = 1; s < kEquipSlots; ++s)
+    st.slot_names[s] = READGLOBALSTRING(24 + s, "Armor" + std::to_string(s), 10);
   st.captions[kRemoveAllRow] = RPAD(READGLOBALSTRING(39, "-REMOVE-", 8), " ", 8);
   st.captions[kExitRow] = RPAD(READGLOBALSTRING(40, "-EXIT-", 8), " ", 8);
   st.nothing_caption = RPAD(READGLOBALSTRING(110, "Nothing", 10), " ", 11);

@@ -27,7 +27,8 @@ const HeroState* hero_at(void* arg) {
 }
 
 std::string stat_name(int32_t stat) {
-  return static_cast<size_t>(stat) < gamedata_game.statnames.size() ? gamedata_game.statnames[static_cast<size_t>(stat)] : std::string();
+  const std::vector<std::string>& names = gamedata_game.statnames;
+  return static_cast<size_t>(stat) < names.size() ? names[static_cast<size_t>(stat)] : std::string();
 }
 
 // The value of one stat's code suffix ("LABEL", "CUR", "MAX", "BASE", any
@@ -78,7 +79,8 @@ bool fixed_code(const HeroState& h, int32_t slot, const std::string& code, std::
 }  // namespace
 
 HeroCodeContext::HeroCodeContext(const HeroDefinition& def) {
-  for (int32_t stat = 0; stat < kHeroStats; ++stat) hidden[static_cast<size_t>(stat)] = SHOULD_HIDE_HERO_STAT(def, stat);
+  for (int32_t stat = 0; stat < kHeroStats; ++stat)
+    hidden[static_cast<size_t>(stat)] = SHOULD_HIDE_HERO_STAT(def, stat);
 }
 
 std::string STATCODENAME(int32_t stat) {

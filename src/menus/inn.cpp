@@ -33,7 +33,9 @@ constexpr int32_t kClickDrag = 10;  // pixels a click may drag
 constexpr int64_t kMaxGold = 2000000000;
 constexpr RectType kPrompt = {60, 60, 200, 60};
 
-bool inside(int32_t x, int32_t y, const RectType& r) { return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high; }
+bool inside(int32_t x, int32_t y, const RectType& r) {
+  return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high;
+}
 
 RectType choice_rect(int32_t i) { return {130, 94 + 8 * i, 60, 8}; }
 
@@ -79,7 +81,8 @@ void draw(const InnTexts& texts, const MenuState& menu, int32_t price, int32_t t
     if (hero.id == -1) continue;
     const int32_t y = 10 * row + 5;
     EDGEPRINT(hero.name, 128 - TEXTWIDTH(hero.name, 1), y, gamedata_run.uilook[uiText], page);
-    EDGEPRINT(std::to_string(hero.cur[0]) + "/" + std::to_string(hero.max[0]), 136, y, gamedata_run.uilook[uiText], page);
+    EDGEPRINT(std::to_string(hero.cur[0]) + "/" + std::to_string(hero.max[0]), 136, y, gamedata_run.uilook[uiText],
+              page);
     ++row;
   }
   CENTERFUZ(160, 90, kPrompt.wide, kPrompt.high, 1, page);

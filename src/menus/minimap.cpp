@@ -24,7 +24,8 @@ void MINIMAP(int32_t x, int32_t y) {
   if (gamedata_game.gen[genMinimapAlgorithm] == 0) SWITCH_TO_32BIT_VPAGES();
 
   int32_t zoom = -1;
-  Frame* pic = CREATEMINIMAP(state_game.maplayers, gamedata_game.tilesets, &state_game.wallmap, zoom, gamedata_game.gen[genMinimapAlgorithm]);
+  Frame* pic = CREATEMINIMAP(state_game.maplayers, gamedata_game.tilesets, &state_game.wallmap, zoom,
+                             gamedata_game.gen[genMinimapAlgorithm]);
   const Frame* page = VPAGE_FRAME(vpage);
   XYPair origin = {0, 0};
   if (pic && page) {

@@ -60,7 +60,8 @@ std::string row_text(int32_t slot, const AttackDefinition* atk, bool learning) {
   const HeroState& h = hero(slot);
   if (atk) {
     const int32_t stat = atk->target_stat;
-    const std::string name = stat >= 0 && stat < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[stat] : "";
+    const std::string name =
+        stat >= 0 && stat < static_cast<int32_t>(gamedata_game.statnames.size()) ? gamedata_game.statnames[stat] : "";
     if (stat == 0 || stat == 1)
       return std::to_string(h.cur[stat]) + "/" + std::to_string(h.max[stat]) + " " + name;
     if (stat >= 2 && stat <= 11) return std::to_string(h.cur[stat]) + " " + name;

@@ -337,8 +337,8 @@ void sell_screen_draw(SellScreenState& st) {
       TEXTCOLOR(gamedata_run.uilook[unsellable ? uiMoney : uiSelected + st.blink], gamedata_run.uilook[uiHighlightB]);
     else
       TEXTCOLOR(gamedata_run.uilook[unsellable ? uiDisabledItem : uiMenuItem], 0);
-    PRINTSTR(state_play.inventory[static_cast<size_t>(i)].text, kCellX + kCellW * (i % 3), kCellY + kCellH * ((i - st.top) / 3),
-             page, false, 0);
+    PRINTSTR(state_play.inventory[static_cast<size_t>(i)].text, kCellX + kCellW * (i % 3),
+             kCellY + kCellH * ((i - st.top) / 3), page, false, 0);
   }
   CENTERBOX(160, 192, 312, 14, 4, page);
   EDGEPRINT(st.info, 160 - TEXTWIDTH(st.info, 1) / 2, 187, gamedata_run.uilook[uiText], page);

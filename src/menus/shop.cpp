@@ -55,7 +55,9 @@ struct Caption {
 constexpr Caption kCaptions[] = {{70, "Buy"},   {71, "Sell"}, {73, "Hire"}, {72, "Inn"},  {63, "Equip"},
                                  {66, "Save"},  {68, "Map"},  {65, "Team"}, {74, "Exit"}};
 
-bool inside(int32_t x, int32_t y, const RectType& r) { return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high; }
+bool inside(int32_t x, int32_t y, const RectType& r) {
+  return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high;
+}
 
 RectType menu_rect(const ShopMenu& m) { return {kMenuX, kMenuY, kMenuWide, 10 * m.services + 20}; }
 int32_t row_y(int32_t i) { return 109 + 10 * i; }
@@ -171,7 +173,8 @@ bool shop_menu_open(ShopMenu& m, int32_t shop) {
   if (m.services == 0) return false;
   m.autopick = m.services == 1;
   m.kinds[static_cast<size_t>(m.services)] = shopExit;
-  m.captions[static_cast<size_t>(m.services)] = READGLOBALSTRING(kCaptions[shopExit].string_id, kCaptions[shopExit].text, 10);
+  m.captions[static_cast<size_t>(m.services)] =
+      READGLOBALSTRING(kCaptions[shopExit].string_id, kCaptions[shopExit].text, 10);
 
   MENUSOUND(gamedata_game.gen[genAcceptSound]);
   m.background = DUPLICATEPAGE(vpage);

@@ -151,7 +151,8 @@ void HERO_SWAP_MENU_DISPLAY(HeroSwapState& st) {
       DRAWSLICEAT(sprite, x, st.first_choice == i ? y - 6 : y, 20, 20, page, true);
   }
   if (on_top_row(st))
-    EDGEPRINT(std::string(1, '\x18'), c.x + 30 * st.party_menu.pt - 49, c.y - 48, gamedata_run.uilook[uiSelected + blink], page);
+    EDGEPRINT(std::string(1, '\x18'), c.x + 30 * st.party_menu.pt - 49, c.y - 48,
+              gamedata_run.uilook[uiSelected + blink], page);
 
   if (st.allow_reserve) {
     const MenuState& m = st.list_menu;

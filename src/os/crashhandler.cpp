@@ -255,10 +255,11 @@ void compose_message() {
   if (report_path[0]) {
     t.add("A crash report has been written to\n");
     t.add(report_path);
-    t.add(mail ? "\n\nPlease email it and g_debug.txt or s_debug.txt\nto " : "\n\nPlease send it and g_debug.txt or s_debug.txt\nto ");
+    t.add(mail ? "\n\nPlease email it and g_debug.txt or s_debug.txt\nto "
+               : "\n\nPlease send it and g_debug.txt or s_debug.txt\nto ");
   } else {
-    t.add(mail ? "Can't generate a stacktrace, as exchndl.dll isn't present.\n\nPlease email g_debug.txt or s_debug.txt to\n"
-               : "Can't generate a stacktrace, as exchndl.dll isn't present.\n\nPlease send g_debug.txt or s_debug.txt to\n");
+    t.add("Can't generate a stacktrace, as exchndl.dll isn't present.\n\n");
+    t.add(mail ? "Please email g_debug.txt or s_debug.txt to\n" : "Please send g_debug.txt or s_debug.txt to\n");
   }
   t.add(mail ? crash_report_address : "the game's author");
   t.add("\nwith a description of what you were doing.");

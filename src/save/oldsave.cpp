@@ -170,7 +170,8 @@ int kept_old_file() {
     ::close(fd);
     return -1;
   }
-  kept = OldFileKept{fd, save_run.old_savefile, static_cast<uint64_t>(opened.st_dev), static_cast<uint64_t>(opened.st_ino)};
+  kept = OldFileKept{fd, save_run.old_savefile, static_cast<uint64_t>(opened.st_dev),
+                     static_cast<uint64_t>(opened.st_ino)};
   return fd;
 }
 
@@ -273,14 +274,15 @@ void load_hero_blocks(const Record& a, int32_t eqstuff) {
 // supplies it when the map is entered.
 void load_vehicle(const Record& b) {
   const int32_t* v = &b[kVstate];
-  state_play.vstate.active = v[0] != 0 ? -1 : 0;
-  state_play.vstate.npc = v[5];
+  VehicleState& ride = state_play.vstate;
+  ride.active = v[0] != 0 ? -1 : 0;
+  ride.npc = v[5];
   const int32_t flags = v[6];
-  int32_t* flag_fields[] = {&state_play.vstate.mounting,      &state_play.vstate.rising,          &state_play.vstate.falling,
-                            &state_play.vstate.init_dismount, &state_play.vstate.trigger_cleanup, &state_play.vstate.ahead};
+  int32_t* flag_fields[] = {&ride.mounting,      &ride.rising,          &ride.falling,
+                            &ride.init_dismount, &ride.trigger_cleanup, &ride.ahead};
   for (int32_t bit = 0; bit < 6; ++bit) *flag_fields[bit] = (flags >> bit) & 1 ? -1 : 0;
-  state_play.vstate.old_speed = v[7];
-  VehicleDefinition& d = state_play.vstate.definition;
+  ride.old_speed = v[7];
+  VehicleDefinition& d = ride.definition;
   d = VehicleDefinition{};
   // v[8 + k] is word 8 + k of the vehicle record.
   d.speed = v[8];
@@ -291,9 +293,9 @@ void load_vehicle(const Record& b) {
   bool* bits[] = {&d.passes_walls, &d.bit1_unused,   &d.step_on_npcs,    &d.uses_doors, &d.leader_shown,
                   &d.party_shown,  &d.dismount_ahead, &d.dismount_glides, &d.no_shadow};
   for (int32_t bit = 0; bit < 9; ++bit) *bits[bit] = (v[9] >> bit) & 1;
-  state_play.vstate.id = -1;
-  if (state_play.vstate.active && (state_play.vstate.npc < 0 || state_play.vstate.npc >= kOldNpcs)) {
-    DEBUG("Vehicle ride in old save (NPC ref " + std::to_string(state_play.vstate.npc) + ") is out of range; the ride is reset");
+  ride.id = -1;
+  if (ride.active && (ride.npc < 0 || ride.npc >= kOldNpcs)) {
+    DEBUG("Vehicle ride in old save (NPC ref " + std::to_string(ride.npc) + ") is out of range; the ride is reset");
     reset_vehiclestate();
   }
 }

@@ -133,7 +133,8 @@ void clear_save_temporaries() {
     if (::unlinkat(folder, name.c_str(), 0) == 0)
       DEBUGINFO("Removed the unfinished save file " + name);
     else if (errno != ENOENT)
-      DEBUG("Couldn't remove the unfinished save file " + save_run.savedir + SLASH + name + ": " + std::strerror(errno));
+      DEBUG("Couldn't remove the unfinished save file " + save_run.savedir + SLASH + name + ": " +
+            std::strerror(errno));
   }
   ::closedir(dir);  // closes folder too
 }

@@ -51,7 +51,8 @@ constexpr Field<I> kSlotFields[] = {
      },
      .missing = fmWarnDefault},
     {.id = svNum, .kind = fkInt, .get = [](const I& r) -> int64_t { return state_play.inventory[r.index].num; },
-     .set = [](I& r, int64_t v) { state_play.inventory[r.index].num = static_cast<int32_t>(v); }, .missing = fmWarnDefault},
+     .set = [](I& r, int64_t v) { state_play.inventory[r.index].num = static_cast<int32_t>(v); },
+     .missing = fmWarnDefault},
 };
 constexpr FieldTable<I> kSlotTable{kSlotFields, kInventoryProc, "n:/", true};
 
@@ -61,8 +62,8 @@ constexpr Field<I> kInventoryFields[] = {
      .set = [](I&, int64_t v) { gamedata_game.gen[genLastInventorySlot] = static_cast<int32_t>(v); }},
     {.id = svSlots, .kind = fkList, .missing = fmWarnKeep, .sub = &kSlotTable, .item = svSlot,
      .count = [](const I&) { return LAST_INV_SLOT() + 1; },
-     .item_when = [](const I& r) { return state_play.inventory[r.index].used; }, .bad_index = "invalid inventory slot id ",
-     .where = "node:/slots/"},
+     .item_when = [](const I& r) { return state_play.inventory[r.index].used; },
+     .bad_index = "invalid inventory slot id ", .where = "node:/slots/"},
 };
 constexpr FieldTable<I> kInventoryTable{kInventoryFields, kInventoryProc, "node:/", true};
 

@@ -103,7 +103,9 @@ template <int32_t HeroState::*Pic, int32_t HeroState::*Pal, bool NoneOk>
 constexpr Field<P> kPictureFields[] = {
     {.id = svPic, .kind = fkInt, .get = [](const P& r) -> int64_t { return hero_of(r).*Pic; },
      .set = [](P& r, int64_t v) {
-       const char* what = Pic == &HeroState::battle_pic ? "in_battle" : Pic == &HeroState::walk_pic ? "walkabout" : "portrait";
+       const char* what = Pic == &HeroState::battle_pic ? "in_battle"
+                          : Pic == &HeroState::walk_pic ? "walkabout"
+                                                        : "portrait";
        hero_of(r).*Pic = picture_or(v, what, hero_of(r).*Pic, NoneOk);
      },
      .missing = fmKeep},
@@ -146,7 +148,8 @@ constexpr int32_t kQuietElements[] = {svWeak, svStrong, svAbsorb};
 
 void write_spell_lists(P& r, Node* slot) {
   Node* lists = add_child(slot, svSpellLists);
-  for (int32_t l = 0; l < kSpellLists; ++l) GAMESTATE_SPELLLIST_TO_RELOAD(r.slot, l, add_child(lists, svList, int64_t{l}));
+  for (int32_t l = 0; l < kSpellLists; ++l)
+    GAMESTATE_SPELLLIST_TO_RELOAD(r.slot, l, add_child(lists, svList, int64_t{l}));
 }
 
 void read_spell_lists(P& r, Node* node) {

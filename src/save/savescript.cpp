@@ -65,7 +65,8 @@ constexpr Field<R> kPlotStringFields[] = {
     plot_int<&PlotString::bgcol>(svBgcol),
     {.id = svVisible, .kind = fkInt, .get = [](const R& r) -> int64_t { return state_play.plotstr[r.index].bits & 1; },
      .set = [](R& r, int64_t v) { set_bit(state_play.plotstr[r.index].bits, 0, v != 0); }, .missing = fmKeep},
-    {.id = svStyle, .kind = fkInt, .get = [](const R& r) -> int64_t { return (state_play.plotstr[r.index].bits & 2) ? 1 : 0; },
+    {.id = svStyle, .kind = fkInt,
+     .get = [](const R& r) -> int64_t { return (state_play.plotstr[r.index].bits & 2) ? 1 : 0; },
      .set = set_style, .missing = fmKeep},
 };
 constexpr FieldTable<R> kPlotStringTable{kPlotStringFields, kStringsProc, "n:/"};
@@ -73,7 +74,8 @@ constexpr FieldTable<R> kPlotStringTable{kPlotStringFields, kStringsProc, "n:/"}
 // The plot strings not in their reset state.
 constexpr Field<R> kStringsFields[] = {
     {.id = svStrings, .kind = fkList, .sub = &kPlotStringTable, .item = svString,
-     .count = [](const R&) { return kPlotStrings; }, .item_when = [](const R& r) { return !is_reset(state_play.plotstr[r.index]); },
+     .count = [](const R&) { return kPlotStrings; },
+     .item_when = [](const R& r) { return !is_reset(state_play.plotstr[r.index]); },
      .bad_index = "invalid plotstring id ", .where = "stringsnode:/"},
 };
 constexpr FieldTable<R> kStringsTable{kStringsFields, kStringsProc, nullptr};

@@ -137,7 +137,8 @@ namespace detail {
 
 void warn_missing(const char* proc, const char* where, bool lookup, int32_t id) {
   const std::string at = std::string(where ? where : "") + save_name(id);
-  RSAV_WARN(std::string("in ") + proc + (lookup ? ": Expected node " + at + " missing" : ": Did not see expected node " + at));
+  RSAV_WARN(std::string("in ") + proc +
+            (lookup ? ": Expected node " + at + " missing" : ": Did not see expected node " + at));
 }
 
 }  // namespace detail

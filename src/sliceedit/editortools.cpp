@@ -105,7 +105,8 @@ void SLICEEDITSETTINGSMENU::UPDATE() {
   if (!pages_32bit)
     ADD_ITEM(0, settingsBlendAlgo,
              "Blend algorithm: " +
-                 SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gamedata_game.gen[genBlendAlgorithm], "value") +
+                 SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gamedata_game.gen[genBlendAlgorithm],
+                               "value") +
                  " (Ctrl-F4)");
 }
 
@@ -209,10 +210,9 @@ void SLICE_EDITOR_COMMON_FUNCTION_KEYS(SliceEditorSession& ses, Slice* edited, M
   }
   if (ctrl && pressed(SC_F4) && vpages_bitdepth != 32) {
     LOOPVAR(gamedata_game.gen[genBlendAlgorithm], 0, 2, 1);
-    SHOW_OVERLAY_MESSAGE(
-        "Blending with " +
-            SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions), gamedata_game.gen[genBlendAlgorithm], "value"),
-        1.2);
+    SHOW_OVERLAY_MESSAGE("Blending with " + SAFE_CAPTIONZ(std::span<const char* const>(blend_algo_captions),
+                                                          gamedata_game.gen[genBlendAlgorithm], "value"),
+                         1.2);
     state.need_update = -1;
   }
 }

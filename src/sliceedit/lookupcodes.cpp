@@ -235,7 +235,8 @@ LookupCodeMenu lookup_code_menu(const SliceEditorSession& ses, const std::vector
   m.user_header = static_cast<int32_t>(m.items.size()) - 1;
   for (int32_t n = 1; n < static_cast<int32_t>(names.size()); ++n) item(names[n], n);
   for (size_t i = 0; i < m.items.size(); ++i)
-    if (m.codes[i] != kNoCode) m.items[i].text = std::string(1, m.codes[i] == code ? kCurrentMark : ' ') + m.items[i].text;
+    if (m.codes[i] != kNoCode)
+      m.items[i].text = std::string(1, m.codes[i] == code ? kCurrentMark : ' ') + m.items[i].text;
   return m;
 }
 

@@ -29,7 +29,9 @@ void bind(Slice* sl, int32_t handle) {
 
 }  // namespace
 
-int32_t plotslices_last() { return slices_run.plotslices.empty() ? 0 : static_cast<int32_t>(slices_run.plotslices.size()) - 1; }
+int32_t plotslices_last() {
+  return slices_run.plotslices.empty() ? 0 : static_cast<int32_t>(slices_run.plotslices.size()) - 1;
+}
 
 Slice* plotslices_entry(int32_t handle) {
   if (handle < 1 || handle > plotslices_last()) return nullptr;

@@ -289,7 +289,8 @@ bool UPDATEROOTSLICESIZE(Slice* sl, int32_t page) {
 }
 
 bool UPDATESCREENSLICE(bool clear) {
-  if (slices_run.screen_slice && UPDATEROOTSLICESIZE(slices_run.screen_slice, vpage)) slices_run.screen_resize_pending = true;
+  if (slices_run.screen_slice && UPDATEROOTSLICESIZE(slices_run.screen_slice, vpage))
+    slices_run.screen_resize_pending = true;
   if (slices_run.screen_resize_pending && clear) {
     slices_run.screen_resize_pending = false;
     return true;

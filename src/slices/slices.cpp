@@ -121,9 +121,10 @@ void init_slices() {
     SLICEDEBUGFORGET(slices_run.screen_slice);
   }
   const XYPair res = GET_RESOLUTION();
-  slices_run.screen_slice->X = slices_run.screen_slice->Y = slices_run.screen_slice->ScreenX = slices_run.screen_slice->ScreenY = 0;
-  slices_run.screen_slice->Width = res.x;
-  slices_run.screen_slice->Height = res.y;
+  Slice* screen = slices_run.screen_slice;
+  screen->X = screen->Y = screen->ScreenX = screen->ScreenY = 0;
+  screen->Width = res.x;
+  screen->Height = res.y;
   slices_run.screen_resize_pending = false;
   install_panel_slices();
   install_layout_slices();

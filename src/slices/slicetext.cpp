@@ -130,7 +130,8 @@ constexpr int64_t kLowestLiteralY = 10050000;
 
 // The kept layouts of the lines, one per line, unmade until drawn.
 void fit_grid_layouts(TextSliceData& d, int32_t count) {
-  if (d.grid_layouts.size() != static_cast<size_t>(count)) d.grid_layouts.assign(static_cast<size_t>(count), TextLayout{});
+  if (d.grid_layouts.size() != static_cast<size_t>(count))
+    d.grid_layouts.assign(static_cast<size_t>(count), TextLayout{});
 }
 
 // Line i of the character grid laid out as printing it lays it out.

@@ -179,8 +179,8 @@ int32_t DISTRIBUTE_PARTY_EXPERIENCE(int32_t amount) {
   for (int32_t slot = 0; slot < kPartySlots; ++slot) {
     const HeroState& hero = GAMESTATE.party[slot];
     if (hero.id < 0 || (hero.cur[0] <= 0 && !dead_share)) continue;
-    if (slot < kActiveSlots) share[slot] = 1.0;
-    else share[slot] = (hero.locked ? gamedata_game.gen[genLockedReserveExpShare] : gamedata_game.gen[genReserveExpShare]) / 100.0;
+    const int32_t reserve_share = gamedata_game.gen[hero.locked ? genLockedReserveExpShare : genReserveExpShare];
+    share[slot] = slot < kActiveSlots ? 1.0 : reserve_share / 100.0;
     sum += share[slot];
   }
   if (sum > 0 && !PREFBIT(kPrefNoDivideExp)) amount = round_int(amount / sum);

@@ -27,7 +27,8 @@ int32_t round_even(double v) { return static_cast<int32_t>(std::nearbyint(v)); }
 }  // namespace
 
 std::string HEROSLICECONTEXT::DESCRIPTION() {
-  std::string text = "Hero rank " + std::to_string(PARTY_SLOT_TO_RANK(party_slot)) + "/slot " + std::to_string(party_slot);
+  std::string text =
+      "Hero rank " + std::to_string(PARTY_SLOT_TO_RANK(party_slot)) + "/slot " + std::to_string(party_slot);
   if (party_slot < 0 || party_slot >= kPartySlots) return text;
   const HeroState& hero = GAMESTATE.party[party_slot];
   return text + ": ID " + std::to_string(hero.id) + " " + hero.name;

@@ -3,8 +3,7 @@
 #include <initializer_list>
 
 void forget_lump_reload_marks() {
-  for (LumpReloadState* state : {&state_run.lump_reloading.gmap, &state_run.lump_reloading.maptiles, &state_run.lump_reloading.passmap,
-                                 &state_run.lump_reloading.foemap, &state_run.lump_reloading.zonemap, &state_run.lump_reloading.npcl,
-                                 &state_run.lump_reloading.npcd, &state_run.lump_reloading.scripts})
+  LumpReloading& r = state_run.lump_reloading;
+  for (LumpReloadState* state : {&r.gmap, &r.maptiles, &r.passmap, &r.foemap, &r.zonemap, &r.npcl, &r.npcd, &r.scripts})
     *state = LumpReloadState{.mode = state->mode};
 }

@@ -218,8 +218,9 @@ void LOADMAPSTATE_ZONEMAP(int32_t number, const std::string& prefix, bool nofall
   LOADZONEMAP(state_game.zonemap, file);
   if (state_game.zonemap.wide == size.x && state_game.zonemap.high == size.y) return;
   report_mismatch("loadmapstate_zonemap", file,
-                  "tried to load saved zonemap state which is size " + size_text({state_game.zonemap.wide, state_game.zonemap.high}) +
-                      ", while the map is size " + size_text(size));
+                  "tried to load saved zonemap state which is size " +
+                      size_text({state_game.zonemap.wide, state_game.zonemap.high}) + ", while the map is size " +
+                      size_text(size));
   if (!nofallback && map_has_lumps(number))
     mapstate_hooks.LOADMAP(mapstateZonemap, number);
   else

@@ -11,11 +11,17 @@ void RESET_MENU_CURSOR_MEMORY() {
   state_game.menu_cursor_memory.assign(static_cast<size_t>(std::max(0, gamedata_game.gen[genHighestMenu])) + 1, 0);
 }
 
-bool MENUS_ALLOW_GAMEPLAY() { return state_play.top_menu < 0 || state_play.open_menus[state_play.top_menu]->allow_gameplay; }
+bool MENUS_ALLOW_GAMEPLAY() {
+  return state_play.top_menu < 0 || state_play.open_menus[state_play.top_menu]->allow_gameplay;
+}
 
-bool MENUS_ALLOW_PLAYER() { return state_play.top_menu < 0 || !state_play.open_menus[state_play.top_menu]->block_player; }
+bool MENUS_ALLOW_PLAYER() {
+  return state_play.top_menu < 0 || !state_play.open_menus[state_play.top_menu]->block_player;
+}
 
-bool TOP_MENU_ALLOWS_CONTROLS() { return state_play.top_menu >= 0 && !state_play.open_menus[state_play.top_menu]->ignore_controls; }
+bool TOP_MENU_ALLOWS_CONTROLS() {
+  return state_play.top_menu >= 0 && !state_play.open_menus[state_play.top_menu]->ignore_controls;
+}
 
 bool ALLOWED_TO_OPEN_MAIN_MENU() {
   for (int32_t slot = state_play.top_menu; slot >= 0; --slot) {

@@ -44,7 +44,9 @@ int32_t leader_slot() {
   return -1;
 }
 
-bool inside(int32_t x, int32_t y, const RectType& r) { return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high; }
+bool inside(int32_t x, int32_t y, const RectType& r) {
+  return x >= r.x && x < r.x + r.wide && y >= r.y && y < r.y + r.high;
+}
 
 
 enum class Outcome { none, chosen, cancel };

@@ -71,7 +71,8 @@ bool type_name(std::string& name, const std::string& entry_name, int32_t limit, 
     const int32_t cx = page->w / 2, cy = page->h / 2;
     CENTERBOX(cx, cy, 168, 32, 1, vpage);
     EDGEPRINT(prompt, kPosCentred, cy - 10, gamedata_run.uilook[uiText], vpage);
-    RECTANGLE(RELATIVE_POS(kPosCentred, page->w, field_w), cy + 1, field_w, 10, gamedata_run.uilook[uiHighlightA], vpage);
+    RECTANGLE(RELATIVE_POS(kPosCentred, page->w, field_w), cy + 1, field_w, 10, gamedata_run.uilook[uiHighlightA],
+              vpage);
     EDGEPRINT(name, kPosCentred, cy, gamedata_run.uilook[uiMenuItem], vpage);
     SETVISPAGE(vpage, true);
     DOWAIT();

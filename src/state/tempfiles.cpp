@@ -171,7 +171,8 @@ bool keepalive_is_held(const std::string& path) {
     if (r != 0) {
       int e = errno;
       close(fd);
-      if (e != EWOULDBLOCK) debugc(errDebug, "keepalive_is_held: can't test the lock of " + path + ": " + errno_text(e));
+      if (e != EWOULDBLOCK)
+        debugc(errDebug, "keepalive_is_held: can't test the lock of " + path + ": " + errno_text(e));
       return true;
     }
     struct stat held {}, named {};

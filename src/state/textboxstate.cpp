@@ -11,7 +11,10 @@ void RESET_TEXT_BOX_DISPLAY() {
 
 bool TEXTBOX_SHOWING() { return state_play.text_box_display.on_screen != 0; }
 
-bool TEXTBOX_HAS_CHOICE() { return state_play.text_box_display.on_screen != 0 && state_play.text_box_display.definition.has_choices; }
+bool TEXTBOX_HAS_CHOICE() {
+  const TextBoxDisplay& box = state_play.text_box_display;
+  return box.on_screen != 0 && box.definition.has_choices;
+}
 
 int32_t TEXTBOX_BACKDROP_TRANS() { return state_play.text_box_display.definition.backdrop_transparent ? 1 : 0; }
 

@@ -17,8 +17,8 @@ bool VEHPASS(int32_t rule, int32_t tile_bits, bool defaultval) {
 }
 
 bool VEHICLE_IS_ANIMATING() {
-  return state_play.vstate.mounting || state_play.vstate.rising || state_play.vstate.falling || state_play.vstate.init_dismount || state_play.vstate.ahead ||
-         state_play.vstate.trigger_cleanup;
+  const VehicleState& v = state_play.vstate;
+  return v.mounting || v.rising || v.falling || v.init_dismount || v.ahead || v.trigger_cleanup;
 }
 
 void reset_vehiclestate() { state_play.vstate = VehicleState{}; }

@@ -25,7 +25,10 @@ RELOAD::Node* mobile_options() {
   return node;
 }
 
-bool player_suspended() { return READBIT(gamedata_game.gen.data(), static_cast<int32_t>(gamedata_game.gen.size()), kSuspendBits, kSuspendPlayerBit) != 0; }
+bool player_suspended() {
+  const std::array<int32_t, kGenSize>& gen = gamedata_game.gen;
+  return READBIT(gen.data(), static_cast<int32_t>(gen.size()), kSuspendBits, kSuspendPlayerBit) != 0;
+}
 
 }  // namespace
 

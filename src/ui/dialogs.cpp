@@ -75,7 +75,8 @@ void POP_GFXIO_STATE() {
   SET_KEY_MAPPINGS(saved.key_mappings);
   SETKEYS(false);
   if (!saved.resolution_unlocked) {
-    if (gamedata_run.fade_game_link.game_running()) SET_RESOLUTION(gamedata_game.gen[genScreenWidth], gamedata_game.gen[genScreenHeight]);
+    if (gamedata_run.fade_game_link.game_running())
+      SET_RESOLUTION(gamedata_game.gen[genScreenWidth], gamedata_game.gen[genScreenHeight]);
     LOCK_RESOLUTION();
   }
   speedcontrol = saved.speed_control;

@@ -184,7 +184,8 @@ void run_help_viewer(const std::string& helpkey) {
           CHANGETEXTSLICE(sc.status_left, "Type to search");
           CHANGETEXTSLICE(sc.status_right, "");
         } else {
-          CHANGETEXTSLICE(sc.status_left, "Search: " + BGTAG(NEARCOLOR_FAST(150, 150, 0), FGTAG(drawing_hooks.uilook(13), search)));
+          CHANGETEXTSLICE(sc.status_left,
+                          "Search: " + BGTAG(NEARCOLOR_FAST(150, 150, 0), FGTAG(drawing_hooks.uilook(13), search)));
           CHANGETEXTSLICE(sc.status_right, "Ctrl+S: next (" + std::to_string(count) + " matches)");
         }
       }

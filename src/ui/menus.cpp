@@ -30,7 +30,8 @@ int32_t ui_colour(int32_t role) { return drawing_hooks.uilook(role); }
 
 // Edge colour of box style boxstyle (scrollbar thumbs); UI colour 1 past the table.
 int32_t box_edge_colour(int32_t boxstyle) {
-  return boxstyle >= 0 && boxstyle < kBoxStyles ? gamedata_run.boxlook[boxstyle].edgecol : gamedata_run.uilook[uiMenuItem];
+  return boxstyle >= 0 && boxstyle < kBoxStyles ? gamedata_run.boxlook[boxstyle].edgecol
+                                                : gamedata_run.uilook[uiMenuItem];
 }
 
 // Height of page, or the resolution's while the page doesn't exist.

@@ -193,7 +193,8 @@ std::string GAMEPAD_VIRTUAL_KEYBOARD(const ArrowSet& arrows, const std::string& 
     }
     if (KEYVAL_ARROWSET_CONFIRM(arrows)) {
       if (col >= 0) {
-        if (maxlen < 0 || static_cast<int64_t>(text.size()) < maxlen) text += kVirtualKeyboardChars[row * kColumns + col];
+        if (maxlen < 0 || static_cast<int64_t>(text.size()) < maxlen)
+          text += kVirtualKeyboardChars[row * kColumns + col];
       } else if (button == 0) {
         if (!text.empty()) text.pop_back();
       } else {

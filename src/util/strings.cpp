@@ -454,8 +454,10 @@ std::string SPECIAL_CHAR_SANITIZE(std::string_view text) {
 
 std::string ROTASCII(std::string_view text, int32_t shift) {
   std::string out(text);
-  for (char& c : out)
-    c = static_cast<char>((static_cast<uint32_t>(static_cast<unsigned char>(c)) + static_cast<uint32_t>(shift)) & 0xFFu);
+  for (char& c : out) {
+    const uint32_t code = static_cast<unsigned char>(c);
+    c = static_cast<char>((code + static_cast<uint32_t>(shift)) & 0xFFu);
+  }
   return out;
 }
 
@@ -563,7 +565,8 @@ std::string SAFE_CAPTION(std::span<const std::string> captions, int32_t index, s
 std::string SAFE_CAPTIONZ(std::span<const char* const> captions, int32_t index, std::string_view description,
                           int32_t lbound) {
   int64_t i = static_cast<int64_t>(index) - lbound;
-  if (i >= 0 && i < static_cast<int64_t>(captions.size())) return std::string(as_view(captions[static_cast<size_t>(i)]));
+  if (i >= 0 && i < static_cast<int64_t>(captions.size()))
+    return std::string(as_view(captions[static_cast<size_t>(i)]));
   return "Invalid " + std::string(description) + " " + std::to_string(index);
 }
 

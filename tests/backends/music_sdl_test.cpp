@@ -12,12 +12,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
+#include <cstdio>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <iterator>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <thread>
@@ -287,6 +291,85 @@ TEST_F(MusicSdlTest, ConvertedBamSongPlaysThroughTheMidiDecoder) {
   ASSERT_NE(music, nullptr) << Mix_GetError();
   EXPECT_EQ(Mix_GetMusicType(music), MUS_MID);
   Mix_FreeMusic(music);
+}
+
+// ---- Songs the MIDI decoder can't loop
+
+// Mixes the mixer's thread has finished.
+std::atomic<int> mixes{0};
+void count_mix(void*, Uint8*, int) { mixes.fetch_add(1); }
+
+struct MixCounter {
+  MixCounter() { Mix_SetPostMix(&count_mix, nullptr); }
+  ~MixCounter() { Mix_SetPostMix(nullptr, nullptr); }
+};
+
+// Runs fn; one still running after the limit ends the program with a message,
+// since a mixer's thread that never returns can't be recovered in-process.
+template <typename Fn>
+void within(std::chrono::seconds limit, const std::string& what, Fn fn) {
+  std::mutex mutex;
+  std::condition_variable finished;
+  bool done = false;
+  std::thread watchdog([&] {
+    std::unique_lock lock(mutex);
+    if (!finished.wait_for(lock, limit, [&] { return done; })) {
+      std::fprintf(stderr, "%s did not end within %lld s\n", what.c_str(), static_cast<long long>(limit.count()));
+      std::_Exit(1);
+    }
+  });
+  fn();
+  {
+    std::lock_guard lock(mutex);
+    done = true;
+  }
+  finished.notify_one();
+  watchdog.join();
+}
+
+std::string midi_file(int tracks, const std::string& track_chunks) {
+  return std::string("MThd\0\0\0\6\0\0\0", 11) + static_cast<char>(tracks) + std::string("\0\x60", 2) + track_chunks;
+}
+
+TEST_F(MusicSdlTest, MidiSongsTheDecoderCantLoopPlayOnceAndTheMusicStillStops) {
+  fs::create_directories("tmp");
+  tmpdir = "tmp/";  // the run's temporary folder
+  start();
+  if (!(MUSIC_SUPPORTED_FORMATS() & FORMAT_MIDI)) GTEST_SKIP() << "this SDL2_mixer has no MIDI decoder";
+  MixCounter counter;
+  const std::string tempo_and_end("\0\xFF\x51\3\x07\xA1\x20\0\xFF\x2F\0", 11);
+  struct Case {
+    const char* file;
+    std::string bytes;
+    MusicFormat format;
+    bool loops;
+  };
+  const Case cases[] = {
+      {"still.mid", midi_file(1, std::string("MTrk\0\0\0\x0B", 8) + tempo_and_end), FORMAT_MIDI, false},
+      {"empty.mid", midi_file(0, ""), FORMAT_MIDI, false},
+      {"cut.mid", midi_file(1, std::string("MTrk\0\0\1\0", 8) + tempo_and_end), FORMAT_MIDI, false},
+      {"silent.bam", "CBMF" + std::string(20, '\0'), FORMAT_BAM, false},
+      {"note.mid", make_midi(), FORMAT_MIDI, true},
+  };
+  int played_once = 0;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    write_file_bytes(c.file, c.bytes);
+    within(std::chrono::seconds(20), std::string("Playing and stopping ") + c.file, [&] {
+      MUSIC_PLAY(c.file, c.format);
+      const int from = mixes.load();
+      EXPECT_TRUE(wait_until([&] { return mixes.load() >= from + 3; })) << "the mixer's thread stopped mixing";
+      if (c.loops) {
+        // Mixes of 2048 samples: past the song's half second, it plays again.
+        EXPECT_TRUE(wait_until([&] { return mixes.load() >= from + 16; }));
+        EXPECT_EQ(Mix_PlayingMusic(), 1);
+      }
+      MUSIC_STOP();
+    });
+    if (!c.loops) ++played_once;
+    EXPECT_EQ(log_count(" is played once, not looped: it lasts no time or is damaged"), played_once);
+  }
+  EXPECT_EQ(log_count("Could not load song"), 0);
 }
 
 TEST_F(MusicSdlTest, BamSongTheConverterRefusesPlaysNothing) {

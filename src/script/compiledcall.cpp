@@ -1,0 +1,377 @@
+// The runner's in-place script calls: a call from compiled code starts its
+// callee as the walker's RUNSCRIPT would, and runs the callee's compiled form
+// in a window of its own above the caller's, leaving unwritten what nothing
+// looks at until something may look.
+#include "script/compiledrun.h"
+
+#include "gamedata/scripttables.h"
+#include "gamedata/texthelpers.h"
+#include "script/calltiming.h"
+#include "script/compiledform.h"
+#include "script/fibres.h"
+#include "script/interpreter.h"
+#include "script/scriptdata.h"
+#include "script/scriptend.h"
+#include "script/scriptrecords.h"
+#include "script/scriptstate.h"
+#include "state/gamestate.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstring>
+
+namespace compiled_form {
+
+namespace {
+
+// Arguments of a call that can be lazy (its values held while the callee starts).
+constexpr int32_t kMaxLazyArgs = max_script_args;
+
+// How start_unseen_call started a callee.
+enum class UnseenStart {
+  kRefused,     // where run_resolved_script would refuse: nothing changed
+  kReferenced,  // started, its first reference taken
+  kHeld,        // started; a record below holds a reference, which outlasts the call
+  kOwed,        // a leaf started without its first reference (see_call takes it)
+};
+
+// The first reference of an unseen call's callee (out of line, so the start
+// needs no registers saved).
+[[gnu::noinline]] UnseenStart take_first_reference(ScriptData& scr) {
+  script_add_reference(scr);
+  return UnseenStart::kReferenced;
+}
+
+// Starts the call c names from record caller (script_play.nowscript, or a
+// record above it that is itself unseen): only what outlasts the call or what
+// a call from the callee needs is done: the caller's call record's node, the
+// use counter, the callee's call record's node (none), its frame with its
+// arguments (the call's argn values: window[args[i]]), and of its record
+// frames[0], heapend, nestdepth, ret and stackbase = base. The callee's
+// reference is taken only when it has none: one it has is held by a record
+// below, which outlasts the call. A leaf callee's first reference waits
+// until something looks (see_call takes it) and is never taken when nothing
+// does: nothing can look at the counts while it runs unseen, and its end then
+// does what the reference's return would (trim_idle_scripts). The profiler's
+// counts are the caller's to make (script/calltiming.h).
+[[gnu::always_inline]] inline UnseenStart start_unseen_call(const ResolvedCallee& c, int32_t caller, int32_t base,
+                                                            const int32_t* window, const int32_t* args) {
+  const UnseenCallee& u = c.start;
+  const int32_t index = caller + 1;
+  const int32_t vars = u.vars, argn = u.argn;
+  const int32_t frame0 = script_play.scrat[caller].heapend;
+  const int32_t heapend = frame0 + vars;
+  // run_resolved_script's refusals that can change from call to call.
+  if (index > script_records - 1 || heapend > script_heap_last || !script_game.insideinterpreter) [[unlikely]]
+    return UnseenStart::kRefused;
+  ScriptData& scr = *u.scr;
+  ScriptCallRecord& up = script_play.script_calls[caller];
+  up.curkind = u.node[0];
+  up.curvalue = u.node[1];
+  up.curargc = u.node[2];
+  scr.lastuse = ++script_game.script_use_counter;
+  // The node a call from the callee names, as in a fresh call record.
+  ScriptCallRecord& call = script_play.script_calls[index];
+  call.curkind = call.curvalue = call.curargc = -1;
+  OldScriptState& st = script_play.scrat[index];
+  st.frames[0] = frame0;
+  st.heapend = heapend;
+  st.nestdepth = 0;
+  st.ret = 0;
+  st.stackbase = base;
+  // The frame, its end slot too: the arguments, then 0s (as clear_frame, then
+  // write_args: args <= vars). Every argument is read first: one may lie in
+  // the frame (a local of the caller's past its own frame).
+  int32_t* frame = &script_play.script_heap[frame0];
+  switch (argn) {
+    case 0: break;
+    case 1: frame[0] = window[args[0]]; break;
+    case 2: {
+      const int32_t a0 = window[args[0]], a1 = window[args[1]];
+      frame[0] = a0;
+      frame[1] = a1;
+      break;
+    }
+    default: {
+      int32_t values[max_script_args];
+      for (int32_t i = 0; i < argn; ++i) values[i] = window[args[i]];
+      for (int32_t i = 0; i < argn; ++i) frame[i] = values[i];
+    }
+  }
+  for (int32_t i = argn; i <= vars; ++i) frame[i] = 0;
+  if (scr.refcount != 0) [[likely]]
+    return UnseenStart::kHeld;
+  if (c.leaf) return UnseenStart::kOwed;
+  return take_first_reference(scr);
+}
+
+// start_activation for an isolated callee that start_unseen_call started
+// from the caller's window caller_w at c: its frame is inside the heap (the
+// start checked its end) and holds what start wrote there, the arguments
+// and 0s. Those locals are written into the window as start wrote them (read
+// back from the frame, the words just stored there wouldn't reach a wider
+// load at once).
+[[gnu::always_inline]] inline void start_isolated(const CompiledScript& cs, const OldScriptState& st, int32_t* w,
+                                                   const int32_t* caller_w, const ResolvedCallee& c) {
+  have_consts(cs, w);
+  int32_t* to = w + cs.local_base;
+  if (static_cast<uint32_t>(c.arg_locals) <= kWindowPartWords) [[likely]] {
+    static constexpr int32_t kZeros[kWindowPartWords] = {};
+    std::memcpy(to, kZeros, sizeof kZeros);
+    switch (c.arg_locals) {
+      case 4: to[3] = caller_w[c.arg_words[3]]; [[fallthrough]];
+      case 3: to[2] = caller_w[c.arg_words[2]]; [[fallthrough]];
+      case 2: to[1] = caller_w[c.arg_words[1]]; [[fallthrough]];
+      case 1: to[0] = caller_w[c.arg_words[0]]; break;
+      default: break;
+    }
+    return;
+  }
+  copy_words(to, &script_play.script_heap[st.frames[0] + static_cast<int32_t>(cs.local_min)], cs.local_words);
+}
+
+// The callee at a call point as LOADSCRIPT would give it, when it is cached
+// with its code and compiled form (built whole into c.callee); null (the
+// callee cleared) leaves the call to RUNSCRIPT.
+[[gnu::noinline]] ScriptData* resolve_callee(const CompiledScript& caller, CallPoint& c) {
+  // Ids below the triggers are the scripts' own; a trigger is decoded
+  // without a report (RUNSCRIPT makes it).
+  const int32_t n = c.id < kFirstTrigger ? c.id : DECODETRIGGER(c.id, false);
+  ResolvedCallee& r = c.callee;
+  if (r.scr && r.n == n && r.generation == script_run.script_cache_generation) return r.scr;
+  r = {};
+  if (n <= 0) return nullptr;
+  ScriptData* scr = SCRIPTCACHE_FIND(n);
+  if (!scr || !scr->code) return nullptr;
+  if (!scr->translated && scr->translate_on_call) translate_loaded_script(*scr);
+  if (!scr->compiled) return nullptr;
+  const CompiledScript& callee = *scr->compiled;
+  ResolvedCallee to;
+  to.scr = scr;
+  to.compiled = scr->compiled.get();
+  to.ins = callee.ins.data();
+  to.n = n;
+  to.generation = script_run.script_cache_generation;
+  to.window = callee.window_words;
+  const int64_t words = c.words;
+  const int32_t root_argc = scr->code[2];  // the translator checked the root
+  to.lazy_need = c.argc > kMaxLazyArgs
+                     ? INT32_MAX
+                     : static_cast<int32_t>(std::min<int64_t>(
+                           INT32_MAX, std::max(words + kRebuildStackMargin, words - c.argc + root_argc + kRootStackMargin)));
+  to.start = unseen_callee(*scr, n, c.id, c.argc);
+  to.runs_through = callee.runs_through;
+  to.direct = c.id == n && c.id < kFirstTrigger;
+  to.quick = to.direct && callee.runs_through && callee.isolated && caller.contained && to.start.scr &&
+             c.argc <= kMaxLazyArgs;
+  to.leaf = !callee.has_calls;
+  // Locals 0 .. local_words - 1 below its frame's end: the arguments, then 0s.
+  if (callee.isolated && callee.local_min == 0 && callee.local_words <= kWindowPartWords)
+    to.arg_locals = std::min(to.start.argn, callee.local_words);
+  for (int32_t i = 0; i < to.arg_locals; ++i) to.arg_words[i] = c.args[i];
+  r = to;
+  return scr;
+}
+
+// The callee last resolved while nothing changed, else resolve_callee.
+[[gnu::always_inline]] inline ScriptData* resolved_callee(const CompiledScript& caller, CallPoint& c) {
+  if (c.callee.direct && c.callee.generation == script_run.script_cache_generation) return c.callee.scr;
+  return resolve_callee(caller, c);
+}
+
+// SUBSTART's work for a callee that starts at once, its stack base given:
+// false (nothing changed) when the stack must grow first, which the walker
+// does.
+bool start_root(OldScriptState& st, int32_t base) {
+  const int32_t argc = st.code[2];  // the translator checked the root
+  if (!script_game.script_stack.bottom || int64_t{base} + argc + kRootStackMargin >= script_game.script_stack.size)
+    return false;
+  script_game.script_return_value = 0;
+  st.stackbase = base;
+  return true;
+}
+
+// The rest of the start of a callee running unseen, as call_script's direct
+// call would have made it: the caller's record at the call, the callee's
+// record pushed (its frame as it is now) and started.
+void see_call(PendingCall& q) {
+  q.unseen = false;
+  const CallPoint& c = *q.call;
+  const Point& p = q.cs->points[static_cast<size_t>(c.point)];
+  set_point(*q.st, p, call_word(*q.cs, q.window, c.rv));
+  see_unseen_call(*c.callee.scr, c.callee.n, p.ptr, q.referenced);
+  start_root(script_play.scrat[script_play.nowscript],
+             q.st->stackbase + p.words - c.argc);  // the room was checked
+}
+
+// rebuild at a call point, from its flat word list (the variables synced out
+// already).
+void rebuild_call(CompiledScript& cs, OldScriptState& st, const int32_t* win, const CallPoint& c,
+                  PendingCall* chain) {
+  const Point& p = cs.points[static_cast<size_t>(c.point)];
+  if (!stack_from_base(st, p.words, chain)) return;
+  int32_t* sp = script_game.script_stack.position;
+  const int32_t* w = cs.call_words.data() + c.first_word;
+  for (uint32_t k = 0; k < c.words; ++k) sp[k] = call_word(cs, win, w[k]);
+  script_game.script_stack.position = sp + c.words;
+  set_point(st, p, call_word(cs, win, c.rv));
+}
+
+// The caller's PendingCall q for a callee that start_unseen_call started
+// (how), filled in place (a copy of a record just written in parts stalls).
+[[gnu::always_inline]] inline PendingCall& pend_unseen_call(PendingCall& q, CompiledScript& cs, OldScriptState& st,
+                                                            CallPoint& c, PendingCall* below, int32_t* w,
+                                                            bool vars_out, UnseenStart how) {
+  q.cs = &cs;
+  q.st = &st;
+  q.call = &c;
+  q.below = below;
+  q.window = w;
+  q.written = false;
+  q.vars_out = vars_out;
+  q.unseen = true;
+  q.referenced = how == UnseenStart::kReferenced;
+  q.owed = how == UnseenStart::kOwed;
+  q.resume = c.resume;
+  q.dst = c.dst;
+  q.caller_ins = cs.ins.data();
+  return q;
+}
+
+}  // namespace
+
+[[gnu::noinline]] void see_unseen_calls(PendingCall* chain) {
+  PendingCall* unseen[script_records + 1];
+  int32_t n = 0;
+  for (PendingCall* q = chain; q && q->unseen && n <= script_records; q = q->below) unseen[n++] = q;
+  while (n > 0) see_call(*unseen[--n]);
+}
+
+bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t pi) {
+  const Point& p = cs.points[static_cast<size_t>(pi)];
+  // The caller's words below may be unwritten: no check against the depth.
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
+  st.ptr = p.ptr;
+  st.curargn = p.curargn;
+  st.depth = -1;
+  st.state = stdone;
+  script_game.current_node = st.code + p.ptr;
+  script_game.script_return_value = 0;
+  return finish_running_script() == 0;
+}
+
+// A script call from compiled code, made as the walker's RUNSCRIPT would make
+// it: a callee that is resolved, can start and runs in its compiled form is
+// pushed and run, with the caller's stack words left unwritten while nothing
+// looks (when the stack has room for them and the callee's root); else the
+// caller's state is written as the walker has it when it calls RUNSCRIPT,
+// and anything the direct path can't do (a callee not loaded yet, too many
+// scripts, a frame that doesn't fit, no room for its window, a callee that
+// hands over) is left to the walker from there. A callee started unseen runs
+// in the caller's execute (kStarted); the others run nested here. The
+// variables of the caller (and of the callers below it) are synced out
+// first unless the callee can't touch them; it syncs them in when it goes on
+// if they were (its registers are as they were: the callee ran in a window
+// of its own).
+Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w, CallPoint& c,
+                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames, PendingCall*& started) {
+  const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
+  const ResolvedCallee& r = c.callee;
+  // The quick path: the lazy path below for the calls that take it most.
+  if (r.quick && r.generation == script_run.script_cache_generation && on) [[likely]] {
+    int32_t* const cw = script_run.compiled_window_top;
+    if (script_run.compiled_window_end - cw >= r.window && script_game.script_stack.bottom &&
+        int64_t{st.stackbase} + r.lazy_need < script_game.script_stack.size) [[likely]] {
+      const int32_t base = st.stackbase + static_cast<int32_t>(c.words) - c.argc;
+      const UnseenStart how = start_unseen_call(r, caller, base, w, c.args);
+      if (how != UnseenStart::kRefused) [[likely]] {
+        if (script_run.script_profiling) time_unseen_call(script_of(st, below), *r.scr);
+        ++compiled_form_seam.direct_calls;
+        PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, false, how);
+        start_isolated(*r.compiled, script_play.scrat[caller + 1], cw, w, r);
+        script_run.compiled_window_top = cw + r.window;
+        started = &q;
+        return kStarted;
+      }
+    }
+  }
+  ScriptData* scr = on ? resolved_callee(cs, c) : nullptr;
+  // The callee's window: the first free words.
+  int32_t* const cw = script_run.compiled_window_top;
+  CompiledScript* ccs = scr && r.runs_through && script_run.compiled_window_end - cw >= r.window ? r.compiled : nullptr;
+  // The callee's stack base: the caller's words (the point's), the arguments
+  // popped.
+  const int32_t base = st.stackbase + static_cast<int32_t>(c.words) - c.argc;
+  const bool lazy = ccs && script_game.script_stack.bottom &&
+                    int64_t{st.stackbase} + r.lazy_need < script_game.script_stack.size;
+  // The variables of the caller and those below it synced out unless the
+  // callee can't touch them.
+  const bool quiet = lazy && cs.contained && ccs->isolated;
+  if (!quiet) {
+    sync_out(cs, st, w);
+    sync_out_callers(below);
+  }
+  // The caller's PendingCall for a callee run nested here.
+  PendingCall self;
+  if (lazy) {
+    // The callee starts unseen (st may be unseen too): only what outlasts
+    // the call or a call from the callee needs is written until something
+    // may look (see_calls), and a call that ends unseen leaves no record.
+    const UnseenStart how = r.start.scr ? start_unseen_call(r, caller, base, w, c.args) : UnseenStart::kRefused;
+    if (how != UnseenStart::kRefused) {
+      if (script_run.script_profiling) time_unseen_call(script_of(st, below), *scr);
+      OldScriptState& callee = script_play.scrat[caller + 1];
+      ++compiled_form_seam.direct_calls;
+      PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, !quiet, how);
+      if (ccs->isolated) {
+        start_isolated(*ccs, callee, cw, w, r);
+      } else if (!start_activation(*ccs, callee, cw)) {
+        write_pending(&q, callee);
+        return kHandedOver;
+      }
+      script_run.compiled_window_top = cw + r.window;
+      started = &q;
+      return kStarted;
+    }
+    self = {&cs, &st, &c, below, w, false, !quiet, false, false, false, 0, c.dst, nullptr};
+    int32_t args[kMaxLazyArgs];
+    for (int32_t i = 0; i < c.argc; ++i) args[i] = w[c.args[i]];
+    see_calls(below);
+    set_point(st, cs.points[static_cast<size_t>(c.point)], call_word(cs, w, c.rv));
+    if (!run_resolved_script(*scr, r.n, args, c.argc)) {
+      rebuild_call(cs, st, w, c, below);
+      return kHandedOver;
+    }
+    ++compiled_form_seam.direct_calls;
+    OldScriptState& callee = script_play.scrat[script_play.nowscript];
+    start_root(callee, base);  // the room was checked
+    if (!start_activation(*ccs, callee, cw)) {
+      write_pending(&self, callee);
+      return kHandedOver;
+    }
+  } else {
+    see_calls(below);
+    rebuild_call(cs, st, w, c, below);
+    self = {&cs, &st, &c, below, w, true, true, false, false, false, 0, c.dst, nullptr};
+    // As the walker: the arguments popped into the callee's frame, then SUBSTART.
+    if (st.state != stnext || !scr ||
+        !run_resolved_script(*scr, r.n, script_game.script_stack.position - c.argc, c.argc))
+      return kHandedOver;
+    ++compiled_form_seam.direct_calls;
+    script_game.script_stack.position -= c.argc;
+    OldScriptState& callee = script_play.scrat[script_play.nowscript];
+    if (!ccs || !start_root(callee, script_stack_depth()) || !start_activation(*ccs, callee, cw)) return kHandedOver;
+  }
+  script_run.compiled_window_top = cw + ccs->window_words;
+  if (execute(*ccs, script_play.scrat[script_play.nowscript], cw, 0, counter, check, &self, frames) != kReturned)
+    return kHandedOver;
+  script_run.compiled_window_top = cw;
+  // The caller is at streturn with the callee's ret, as the walker leaves it
+  // before it hands back (load).
+  script_game.script_stack.position = script_game.script_stack.bottom + st.stackbase;
+  w[c.dst] = script_game.script_return_value;
+  if (self.vars_out) sync_in(cs, st, w);
+  return kReturned;
+}
+
+}  // namespace compiled_form

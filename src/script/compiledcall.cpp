@@ -27,109 +27,6 @@ namespace {
 // Arguments of a call that can be lazy (its values held while the callee starts).
 constexpr int32_t kMaxLazyArgs = max_script_args;
 
-// How start_unseen_call started a callee.
-enum class UnseenStart {
-  kRefused,     // where run_resolved_script would refuse: nothing changed
-  kReferenced,  // started, its first reference taken
-  kHeld,        // started; a record below holds a reference, which outlasts the call
-  kOwed,        // a leaf started without its first reference (see_call takes it)
-};
-
-// The first reference of an unseen call's callee (out of line, so the start
-// needs no registers saved).
-[[gnu::noinline]] UnseenStart take_first_reference(ScriptData& scr) {
-  script_add_reference(scr);
-  return UnseenStart::kReferenced;
-}
-
-// Starts the call c names from record caller (script_play.nowscript, or a
-// record above it that is itself unseen): only what outlasts the call or what
-// a call from the callee needs is done: the caller's call record's node, the
-// use counter, the callee's call record's node (none), its frame with its
-// arguments (the call's argn values: window[args[i]]), and of its record
-// frames[0], heapend, nestdepth, ret and stackbase = base. The callee's
-// reference is taken only when it has none: one it has is held by a record
-// below, which outlasts the call. A leaf callee's first reference waits
-// until something looks (see_call takes it) and is never taken when nothing
-// does: nothing can look at the counts while it runs unseen, and its end then
-// does what the reference's return would (trim_idle_scripts). The profiler's
-// counts are the caller's to make (script/calltiming.h).
-[[gnu::always_inline]] inline UnseenStart start_unseen_call(const ResolvedCallee& c, int32_t caller, int32_t base,
-                                                            const int32_t* window, const int32_t* args) {
-  const UnseenCallee& u = c.start;
-  const int32_t index = caller + 1;
-  const int32_t vars = u.vars, argn = u.argn;
-  const int32_t frame0 = script_play.scrat[caller].heapend;
-  const int32_t heapend = frame0 + vars;
-  // run_resolved_script's refusals that can change from call to call.
-  if (index > script_records - 1 || heapend > script_heap_last || !script_game.insideinterpreter) [[unlikely]]
-    return UnseenStart::kRefused;
-  ScriptData& scr = *u.scr;
-  ScriptCallRecord& up = script_play.script_calls[caller];
-  up.curkind = u.node[0];
-  up.curvalue = u.node[1];
-  up.curargc = u.node[2];
-  scr.lastuse = ++script_game.script_use_counter;
-  // The node a call from the callee names, as in a fresh call record.
-  ScriptCallRecord& call = script_play.script_calls[index];
-  call.curkind = call.curvalue = call.curargc = -1;
-  OldScriptState& st = script_play.scrat[index];
-  st.frames[0] = frame0;
-  st.heapend = heapend;
-  st.nestdepth = 0;
-  st.ret = 0;
-  st.stackbase = base;
-  // The frame, its end slot too: the arguments, then 0s (as clear_frame, then
-  // write_args: args <= vars). Every argument is read first: one may lie in
-  // the frame (a local of the caller's past its own frame).
-  int32_t* frame = &script_play.script_heap[frame0];
-  switch (argn) {
-    case 0: break;
-    case 1: frame[0] = window[args[0]]; break;
-    case 2: {
-      const int32_t a0 = window[args[0]], a1 = window[args[1]];
-      frame[0] = a0;
-      frame[1] = a1;
-      break;
-    }
-    default: {
-      int32_t values[max_script_args];
-      for (int32_t i = 0; i < argn; ++i) values[i] = window[args[i]];
-      for (int32_t i = 0; i < argn; ++i) frame[i] = values[i];
-    }
-  }
-  for (int32_t i = argn; i <= vars; ++i) frame[i] = 0;
-  if (scr.refcount != 0) [[likely]]
-    return UnseenStart::kHeld;
-  if (c.leaf) return UnseenStart::kOwed;
-  return take_first_reference(scr);
-}
-
-// start_activation for an isolated callee that start_unseen_call started
-// from the caller's window caller_w at c: its frame is inside the heap (the
-// start checked its end) and holds what start wrote there, the arguments
-// and 0s. Those locals are written into the window as start wrote them (read
-// back from the frame, the words just stored there wouldn't reach a wider
-// load at once).
-[[gnu::always_inline]] inline void start_isolated(const CompiledScript& cs, const OldScriptState& st, int32_t* w,
-                                                   const int32_t* caller_w, const ResolvedCallee& c) {
-  have_consts(cs, w);
-  int32_t* to = w + cs.local_base;
-  if (static_cast<uint32_t>(c.arg_locals) <= kWindowPartWords) [[likely]] {
-    static constexpr int32_t kZeros[kWindowPartWords] = {};
-    std::memcpy(to, kZeros, sizeof kZeros);
-    switch (c.arg_locals) {
-      case 4: to[3] = caller_w[c.arg_words[3]]; [[fallthrough]];
-      case 3: to[2] = caller_w[c.arg_words[2]]; [[fallthrough]];
-      case 2: to[1] = caller_w[c.arg_words[1]]; [[fallthrough]];
-      case 1: to[0] = caller_w[c.arg_words[0]]; break;
-      default: break;
-    }
-    return;
-  }
-  copy_words(to, &script_play.script_heap[st.frames[0] + static_cast<int32_t>(cs.local_min)], cs.local_words);
-}
-
 // The callee at a call point as LOADSCRIPT would give it, when it is cached
 // with its code and compiled form (built whole into c.callee); null (the
 // callee cleared) leaves the call to RUNSCRIPT.
@@ -217,28 +114,12 @@ void rebuild_call(CompiledScript& cs, OldScriptState& st, const int32_t* win, co
   set_point(st, p, call_word(cs, win, c.rv));
 }
 
-// The caller's PendingCall q for a callee that start_unseen_call started
-// (how), filled in place (a copy of a record just written in parts stalls).
-[[gnu::always_inline]] inline PendingCall& pend_unseen_call(PendingCall& q, CompiledScript& cs, OldScriptState& st,
-                                                            CallPoint& c, PendingCall* below, int32_t* w,
-                                                            bool vars_out, UnseenStart how) {
-  q.cs = &cs;
-  q.st = &st;
-  q.call = &c;
-  q.below = below;
-  q.window = w;
-  q.written = false;
-  q.vars_out = vars_out;
-  q.unseen = true;
-  q.referenced = how == UnseenStart::kReferenced;
-  q.owed = how == UnseenStart::kOwed;
-  q.resume = c.resume;
-  q.dst = c.dst;
-  q.caller_ins = cs.ins.data();
-  return q;
-}
-
 }  // namespace
+
+[[gnu::noinline]] UnseenStart take_first_reference(ScriptData& scr) {
+  script_add_reference(scr);
+  return UnseenStart::kReferenced;
+}
 
 [[gnu::noinline]] void see_unseen_calls(PendingCall* chain) {
   PendingCall* unseen[script_records + 1];
@@ -277,24 +158,6 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
                     int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames, PendingCall*& started) {
   const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
   const ResolvedCallee& r = c.callee;
-  // The quick path: the lazy path below for the calls that take it most.
-  if (r.quick && r.generation == script_run.script_cache_generation && on) [[likely]] {
-    int32_t* const cw = script_run.compiled_window_top;
-    if (script_run.compiled_window_end - cw >= r.window && script_game.script_stack.bottom &&
-        int64_t{st.stackbase} + r.lazy_need < script_game.script_stack.size) [[likely]] {
-      const int32_t base = st.stackbase + static_cast<int32_t>(c.words) - c.argc;
-      const UnseenStart how = start_unseen_call(r, caller, base, w, c.args);
-      if (how != UnseenStart::kRefused) [[likely]] {
-        if (script_run.script_profiling) time_unseen_call(script_of(st, below), *r.scr);
-        ++compiled_form_seam.direct_calls;
-        PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, false, how);
-        start_isolated(*r.compiled, script_play.scrat[caller + 1], cw, w, r);
-        script_run.compiled_window_top = cw + r.window;
-        started = &q;
-        return kStarted;
-      }
-    }
-  }
   ScriptData* scr = on ? resolved_callee(cs, c) : nullptr;
   // The callee's window: the first free words.
   int32_t* const cw = script_run.compiled_window_top;

@@ -499,8 +499,8 @@ Outcome compiled_form::execute(CompiledScript& first, OldScriptState& first_st, 
       write_retvals(wb, *ip);
       CallPoint& call = cs->calls[static_cast<size_t>(ip->x)];
       counter = interpreter_check_every - n;
-      PendingCall* started = nullptr;
-      const Outcome r = call_script(*cs, *st, rec, w, call, counter, check, chain, frames, started);
+      PendingCall* started = quick_call(*cs, *st, rec, w, call, chain, frames);
+      const Outcome r = started ? kStarted : call_script(*cs, *st, rec, w, call, counter, check, chain, frames, started);
       if (r == kStarted) {
         // The callee's code from its start, here (the check's count goes on).
         chain = started;

@@ -62,10 +62,6 @@ constexpr int32_t kMaxLazyArgs = max_script_args;
   to.quick = to.direct && callee.runs_through && callee.isolated && caller.contained && to.start.scr &&
              c.argc <= kMaxLazyArgs;
   to.leaf = !callee.has_calls;
-  // Locals 0 .. local_words - 1 below its frame's end: the arguments, then 0s.
-  if (callee.isolated && callee.local_min == 0 && callee.local_words <= kWindowPartWords)
-    to.arg_locals = std::min(to.start.argn, callee.local_words);
-  for (int32_t i = 0; i < to.arg_locals; ++i) to.arg_words[i] = c.args[i];
   r = to;
   return scr;
 }
@@ -187,7 +183,7 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
       ++compiled_form_seam.direct_calls;
       PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, !quiet, how);
       if (ccs->isolated) {
-        start_isolated(*ccs, callee, cw, w, r);
+        start_isolated(*ccs, callee, cw);
       } else if (!start_activation(*ccs, callee, cw)) {
         write_pending(&q, callee);
         return kHandedOver;

@@ -182,10 +182,6 @@ struct ResolvedCallee {
   // compiled makes no calls: while it runs unseen nothing but a look (which
   // sees the call first) can take or give back a reference.
   bool leaf = false;
-  // The callee's locals its start writes in its window from the arguments
-  // (-1: read from its frame), and the first arguments' words.
-  int32_t arg_locals = -1;
-  int32_t arg_words[4] = {};
 };
 
 struct alignas(64) CallPoint : CallSite {

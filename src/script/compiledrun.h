@@ -24,8 +24,8 @@ enum Outcome { kHandedOver, kReturned, kStarted };
 inline constexpr int32_t kRebuildStackMargin = 8;
 // The room SUBSTART makes above a root's arguments (as the walker does).
 inline constexpr int32_t kRootStackMargin = 5;
-// The words a window's constants and a call's argument locals are copied as
-// at least (one 16-byte move): the parts of a window hold as many.
+// The words a window's constants are copied as at least (one 16-byte move):
+// the translator gives window_consts as many.
 inline constexpr int32_t kWindowPartWords = 4;
 
 // A call point's word (see CallSite) in the window w.
@@ -236,29 +236,13 @@ UnseenStart take_first_reference(ScriptData& scr);
   return take_first_reference(scr);
 }
 
-// start_activation for an isolated callee that start_unseen_call started
-// from the caller's window caller_w at c: its frame is inside the heap (the
-// start checked its end) and holds what start wrote there, the arguments
-// and 0s. Those locals are written into the window as start wrote them (read
-// back from the frame, the words just stored there wouldn't reach a wider
-// load at once).
-[[gnu::always_inline]] inline void start_isolated(const CompiledScript& cs, const OldScriptState& st, int32_t* w,
-                                                   const int32_t* caller_w, const ResolvedCallee& c) {
+// start_activation for an isolated callee that start_unseen_call started:
+// its frame is inside the heap (the start checked its end) and holds what the
+// start wrote there, the arguments and 0s, read back into the window (an
+// isolated callee uses no nonlocals or globals).
+[[gnu::always_inline]] inline void start_isolated(const CompiledScript& cs, const OldScriptState& st, int32_t* w) {
   have_consts(cs, w);
-  int32_t* to = w + cs.local_base;
-  if (static_cast<uint32_t>(c.arg_locals) <= kWindowPartWords) [[likely]] {
-    static constexpr int32_t kZeros[kWindowPartWords] = {};
-    std::memcpy(to, kZeros, sizeof kZeros);
-    switch (c.arg_locals) {
-      case 4: to[3] = caller_w[c.arg_words[3]]; [[fallthrough]];
-      case 3: to[2] = caller_w[c.arg_words[2]]; [[fallthrough]];
-      case 2: to[1] = caller_w[c.arg_words[1]]; [[fallthrough]];
-      case 1: to[0] = caller_w[c.arg_words[0]]; break;
-      default: break;
-    }
-    return;
-  }
-  copy_words(to, &script_play.script_heap[st.frames[0] + static_cast<int32_t>(cs.local_min)], cs.local_words);
+  copy_words(w + cs.local_base, &script_play.script_heap[st.frames[0] + cs.local_min], cs.local_words);
 }
 
 // The caller's PendingCall q for a callee that start_unseen_call started
@@ -305,7 +289,7 @@ UnseenStart take_first_reference(ScriptData& scr);
   if (script_run.script_profiling) time_unseen_call(script_of(st, below), *r.scr);
   ++compiled_form_seam.direct_calls;
   PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, false, how);
-  start_isolated(*r.compiled, script_play.scrat[caller + 1], cw, w, r);
+  start_isolated(*r.compiled, script_play.scrat[caller + 1], cw);
   script_run.compiled_window_top = cw + r.window;
   return &q;
 }

@@ -137,21 +137,87 @@ bool finish_called_script(const CompiledScript& cs, OldScriptState& st, int32_t 
   return finish_running_script() == 0;
 }
 
+namespace {
+
+// A lazy call's callee started unseen (start_unseen_call answered how): it
+// runs in the caller's execute (kStarted, its PendingCall in frames at the
+// caller's index), or the walker runs it (kHandedOver: its frames don't fit
+// the compiled form, its start made seen).
+Outcome start_unseen(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w, CallPoint& c,
+                     CompiledScript& callee_cs, int32_t* cw, bool vars_out, UnseenStart how, PendingCall* below,
+                     CallFrames& frames) {
+  const ResolvedCallee& r = c.callee;
+  if (script_run.script_profiling) time_unseen_call(script_of(st, below), *r.scr);
+  OldScriptState& callee = script_play.scrat[caller + 1];
+  ++compiled_form_seam.direct_calls;
+  PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, vars_out, how);
+  if (callee_cs.isolated) {
+    start_isolated(callee_cs, callee, cw);
+  } else if (!start_activation(callee_cs, callee, cw)) {
+    write_pending(&q, callee);
+    return kHandedOver;
+  }
+  script_run.compiled_window_top = cw + r.window;
+  return kStarted;
+}
+
+// The callee's record pushed by run_resolved_script with the caller's stack
+// words left unwritten (the room for them and the callee's root checked), and
+// its activation started in window cw: false hands over.
+bool push_lazy(CompiledScript& cs, OldScriptState& st, int32_t* w, CallPoint& c, CompiledScript& callee_cs,
+               int32_t* cw, int32_t base, PendingCall& self) {
+  int32_t args[kMaxLazyArgs];
+  for (int32_t i = 0; i < c.argc; ++i) args[i] = w[c.args[i]];
+  see_calls(self.below);
+  set_point(st, cs.points[static_cast<size_t>(c.point)], call_word(cs, w, c.rv));
+  if (!run_resolved_script(*c.callee.scr, c.callee.n, args, c.argc)) {
+    rebuild_call(cs, st, w, c, self.below);
+    return false;
+  }
+  ++compiled_form_seam.direct_calls;
+  OldScriptState& callee = script_play.scrat[script_play.nowscript];
+  start_root(callee, base);  // the room was checked
+  if (!start_activation(callee_cs, callee, cw)) {
+    write_pending(&self, callee);
+    return false;
+  }
+  return true;
+}
+
+// As the walker makes the call: the caller's state written, the arguments
+// popped into the callee's frame, then SUBSTART, and the callee's activation
+// started in window cw when it has a compiled form (callee_cs): false hands
+// over (the walker runs what was pushed).
+bool push_walked(CompiledScript& cs, OldScriptState& st, int32_t* w, CallPoint& c, ScriptData* scr,
+                 CompiledScript* callee_cs, int32_t* cw, PendingCall& self) {
+  see_calls(self.below);
+  rebuild_call(cs, st, w, c, self.below);
+  if (st.state != stnext || !scr ||
+      !run_resolved_script(*scr, c.callee.n, script_game.script_stack.position - c.argc, c.argc))
+    return false;
+  ++compiled_form_seam.direct_calls;
+  script_game.script_stack.position -= c.argc;
+  OldScriptState& callee = script_play.scrat[script_play.nowscript];
+  return callee_cs && start_root(callee, script_stack_depth()) && start_activation(*callee_cs, callee, cw);
+}
+
+}  // namespace
+
 // A script call from compiled code, made as the walker's RUNSCRIPT would make
 // it: a callee that is resolved, can start and runs in its compiled form is
 // pushed and run, with the caller's stack words left unwritten while nothing
-// looks (when the stack has room for them and the callee's root); else the
-// caller's state is written as the walker has it when it calls RUNSCRIPT,
-// and anything the direct path can't do (a callee not loaded yet, too many
-// scripts, a frame that doesn't fit, no room for its window, a callee that
-// hands over) is left to the walker from there. A callee started unseen runs
-// in the caller's execute (kStarted); the others run nested here. The
-// variables of the caller (and of the callers below it) are synced out
-// first unless the callee can't touch them; it syncs them in when it goes on
-// if they were (its registers are as they were: the callee ran in a window
-// of its own).
+// looks (a lazy call: when the stack has room for them and the callee's
+// root); else the caller's state is written as the walker has it when it
+// calls RUNSCRIPT, and anything the direct path can't do (a callee not
+// loaded yet, too many scripts, a frame that doesn't fit, no room for its
+// window, a callee that hands over) is left to the walker from there. A lazy
+// call's callee started unseen runs in the caller's execute (kStarted); the
+// others run nested here. The variables of the caller (and of the callers
+// below it) are synced out first unless the callee can't touch them; it
+// syncs them in when it goes on if they were (its registers are as they
+// were: the callee ran in a window of its own).
 Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w, CallPoint& c,
-                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames, PendingCall*& started) {
+                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames) {
   const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
   const ResolvedCallee& r = c.callee;
   ScriptData* scr = on ? resolved_callee(cs, c) : nullptr;
@@ -170,57 +236,17 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
     sync_out(cs, st, w);
     sync_out_callers(below);
   }
-  // The caller's PendingCall for a callee run nested here.
-  PendingCall self;
-  if (lazy) {
-    // The callee starts unseen (st may be unseen too): only what outlasts
-    // the call or a call from the callee needs is written until something
-    // may look (see_calls), and a call that ends unseen leaves no record.
-    const UnseenStart how = r.start.scr ? start_unseen_call(r, caller, base, w, c.args) : UnseenStart::kRefused;
-    if (how != UnseenStart::kRefused) {
-      if (script_run.script_profiling) time_unseen_call(script_of(st, below), *scr);
-      OldScriptState& callee = script_play.scrat[caller + 1];
-      ++compiled_form_seam.direct_calls;
-      PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, !quiet, how);
-      if (ccs->isolated) {
-        start_isolated(*ccs, callee, cw);
-      } else if (!start_activation(*ccs, callee, cw)) {
-        write_pending(&q, callee);
-        return kHandedOver;
-      }
-      script_run.compiled_window_top = cw + r.window;
-      started = &q;
-      return kStarted;
-    }
-    self = {&cs, &st, &c, below, w, false, !quiet, false, false, false, 0, c.dst, nullptr};
-    int32_t args[kMaxLazyArgs];
-    for (int32_t i = 0; i < c.argc; ++i) args[i] = w[c.args[i]];
-    see_calls(below);
-    set_point(st, cs.points[static_cast<size_t>(c.point)], call_word(cs, w, c.rv));
-    if (!run_resolved_script(*scr, r.n, args, c.argc)) {
-      rebuild_call(cs, st, w, c, below);
-      return kHandedOver;
-    }
-    ++compiled_form_seam.direct_calls;
-    OldScriptState& callee = script_play.scrat[script_play.nowscript];
-    start_root(callee, base);  // the room was checked
-    if (!start_activation(*ccs, callee, cw)) {
-      write_pending(&self, callee);
-      return kHandedOver;
-    }
-  } else {
-    see_calls(below);
-    rebuild_call(cs, st, w, c, below);
-    self = {&cs, &st, &c, below, w, true, true, false, false, false, 0, c.dst, nullptr};
-    // As the walker: the arguments popped into the callee's frame, then SUBSTART.
-    if (st.state != stnext || !scr ||
-        !run_resolved_script(*scr, r.n, script_game.script_stack.position - c.argc, c.argc))
-      return kHandedOver;
-    ++compiled_form_seam.direct_calls;
-    script_game.script_stack.position -= c.argc;
-    OldScriptState& callee = script_play.scrat[script_play.nowscript];
-    if (!ccs || !start_root(callee, script_stack_depth()) || !start_activation(*ccs, callee, cw)) return kHandedOver;
+  // The callee starts unseen (st may be unseen too): only what outlasts the
+  // call or a call from the callee needs is written until something may look
+  // (see_calls), and a call that ends unseen leaves no record.
+  if (lazy && r.start.scr) {
+    const UnseenStart how = start_unseen_call(r, caller, base, w, c.args);
+    if (how != UnseenStart::kRefused) return start_unseen(cs, st, caller, w, c, *ccs, cw, !quiet, how, below, frames);
   }
+  // The caller's PendingCall for a callee run nested here.
+  PendingCall self = {&cs, &st, &c, below, w, !lazy, !quiet, false, false, false, 0, c.dst, nullptr};
+  if (lazy ? !push_lazy(cs, st, w, c, *ccs, cw, base, self) : !push_walked(cs, st, w, c, scr, ccs, cw, self))
+    return kHandedOver;
   script_run.compiled_window_top = cw + ccs->window_words;
   if (execute(*ccs, script_play.scrat[script_play.nowscript], cw, 0, counter, check, &self, frames) != kReturned)
     return kHandedOver;

@@ -217,7 +217,8 @@ bool push_walked(CompiledScript& cs, OldScriptState& st, int32_t* w, CallPoint& 
 // syncs them in when it goes on if they were (its registers are as they
 // were: the callee ran in a window of its own).
 Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w, CallPoint& c,
-                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames) {
+                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames,
+                    PendingCall*& started) {
   const bool on = compiled_form_seam.enabled && GAMESTATE.debug_scripts == 0;
   const ResolvedCallee& r = c.callee;
   ScriptData* scr = on ? resolved_callee(cs, c) : nullptr;
@@ -241,7 +242,10 @@ Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int3
   // (see_calls), and a call that ends unseen leaves no record.
   if (lazy && r.start.scr) {
     const UnseenStart how = start_unseen_call(r, caller, base, w, c.args);
-    if (how != UnseenStart::kRefused) return start_unseen(cs, st, caller, w, c, *ccs, cw, !quiet, how, below, frames);
+    if (how != UnseenStart::kRefused) {
+      started = &frames[caller];
+      return start_unseen(cs, st, caller, w, c, *ccs, cw, !quiet, how, below, frames);
+    }
   }
   // The caller's PendingCall for a callee run nested here.
   PendingCall self = {&cs, &st, &c, below, w, !lazy, !quiet, false, false, false, 0, c.dst, nullptr};

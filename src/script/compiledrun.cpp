@@ -499,12 +499,11 @@ Outcome compiled_form::execute(CompiledScript& first, OldScriptState& first_st, 
       write_retvals(wb, *ip);
       CallPoint& call = cs->calls[static_cast<size_t>(ip->x)];
       counter = interpreter_check_every - n;
-      const Outcome r = quick_call(*cs, *st, rec, w, call, chain, frames)
-                            ? kStarted
-                            : call_script(*cs, *st, rec, w, call, counter, check, chain, frames);
+      PendingCall* started = quick_call(*cs, *st, rec, w, call, chain, frames);
+      const Outcome r = started ? kStarted : call_script(*cs, *st, rec, w, call, counter, check, chain, frames, started);
       if (r == kStarted) {
         // The callee's code from its start, here (the check's count goes on).
-        chain = &frames[rec];
+        chain = started;
         ++in_place;
         ++st;
         ++rec;

@@ -268,37 +268,40 @@ UnseenStart take_first_reference(ScriptData& scr);
 
 // The quick start: call_script's lazy start for the calls that take it most,
 // a direct call of an isolated callee from a contained caller, inlined into
-// the loop's call. True: the callee started unseen, to run in the caller's
-// execute (its PendingCall in frames at the caller's index, its window the
-// last one taken); false: call_script makes the call.
-[[gnu::always_inline]] inline bool quick_call(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w,
-                                              CallPoint& c, PendingCall* below, CallFrames& frames) {
+// the loop's call. The callee's PendingCall (started unseen, to run in the
+// caller's execute, its window the last one taken), or null: call_script
+// makes the call.
+[[gnu::always_inline]] inline PendingCall* quick_call(CompiledScript& cs, OldScriptState& st, int32_t caller,
+                                                      int32_t* w, CallPoint& c, PendingCall* below,
+                                                      CallFrames& frames) {
   const ResolvedCallee& r = c.callee;
   if (!r.quick || r.generation != script_run.script_cache_generation || !compiled_form_seam.enabled ||
       GAMESTATE.debug_scripts != 0) [[unlikely]]
-    return false;
+    return nullptr;
   int32_t* const cw = script_run.compiled_window_top;
   if (script_run.compiled_window_end - cw < r.window || !script_game.script_stack.bottom ||
       int64_t{st.stackbase} + r.lazy_need >= script_game.script_stack.size) [[unlikely]]
-    return false;
+    return nullptr;
   const int32_t base = st.stackbase + static_cast<int32_t>(c.words) - c.argc;
   const UnseenStart how = start_unseen_call(r, caller, base, w, c.args);
   if (how == UnseenStart::kRefused) [[unlikely]]
-    return false;
+    return nullptr;
   if (script_run.script_profiling) time_unseen_call(script_of(st, below), *r.scr);
   ++compiled_form_seam.direct_calls;
-  pend_unseen_call(frames[caller], cs, st, c, below, w, false, how);
+  PendingCall& q = pend_unseen_call(frames[caller], cs, st, c, below, w, false, how);
   start_isolated(*r.compiled, script_play.scrat[caller + 1], cw);
   script_run.compiled_window_top = cw + r.window;
-  return true;
+  return &q;
 }
 
 // The script call at call point c from record caller running cs in window w,
 // as the walker's RUNSCRIPT would make it, where quick_call didn't. kStarted:
-// the callee started unseen, to run in the caller's execute (its PendingCall
-// in frames at the caller's index, its window the last one taken).
+// the callee started unseen, to run in the caller's execute (started: its
+// PendingCall, in frames at the caller's index; its window the last one
+// taken).
 Outcome call_script(CompiledScript& cs, OldScriptState& st, int32_t caller, int32_t* w, CallPoint& c,
-                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames);
+                    int32_t& counter, bool (*check)(), PendingCall* below, CallFrames& frames,
+                    PendingCall*& started);
 
 // The walker's steps from the root's end (point pi) to the finished script:
 // true when the caller below in the same fibre goes on.

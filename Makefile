@@ -15,7 +15,7 @@ RELEASE := $(BUILD)/release
 ASAN    := $(BUILD)/asan
 BENCH   := $(BUILD)/bench
 
-.PHONY: all deps configure build run test test-release test-asan test-fuzz bench fuzz clean
+.PHONY: all deps configure build run test test-release test-asan test-fuzz bench bench-compare fuzz clean
 
 all: build
 
@@ -68,6 +68,14 @@ bench: deps
 	@missed=""; for b in $(BENCH)/bench/bench_*; do [ -x "$$b" ] || continue; \
 	  echo "== $$b"; "$$b" || missed="$$missed $$(basename $$b)"; done; \
 	  if [ -n "$$missed" ]; then echo "targets missed by:$$missed"; exit 1; fi
+
+# The benchmark programs of BASE (a commit) and of the working tree built side by
+# side and run in alternation: make bench-compare BASE=<commit> [PROGRAMS='interp
+# loadscript'] [ROUNDS=3] [CORES=12-14] [ARGS='--filter=Fib']
+# (scripts/bench-compare.sh).
+PROGRAMS ?= interp
+bench-compare: deps
+	@bash scripts/bench-compare.sh "$(BASE)" $(PROGRAMS)
 
 clean:
 	rm -rf $(BUILD)

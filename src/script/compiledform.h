@@ -140,47 +140,52 @@ struct CommandPoint {
   int32_t point = 0, entry = 0;
   int32_t id = 0, argc = 0;
 };
-// A script call: its point (all arguments evaluated), its entry (just after
-// it returned) and the callee last resolved, valid while the script cache's
-// generation is unchanged. Words are indices into the caller's window (rv,
-// and the words in call_words, ~k for the constant k).
-struct alignas(64) CallPoint {
+// A script call as the translator fixes it: its point (all arguments
+// evaluated) and its entry (just after it returned). Words are indices into
+// the caller's window (rv, and the words in call_words, ~k for the constant
+// k).
+struct CallSite {
   int32_t id = 0, argc = 0;  // the node's value and argument count
-  int32_t n = 0;  // the script id scr was found under
-  uint32_t generation = 0;
-  ScriptData* scr = nullptr;
-  CompiledScript* compiled = nullptr;  // scr's
+  int32_t point = 0, entry = 0;
+  // The point's stack words (call_words from first_word) and last value.
+  uint32_t first_word = 0, words = 0;
+  int32_t rv = 0;
   // The last argc words' sources (the arguments), where the caller takes the
   // value and goes on (its entry's register and resume).
   const int32_t* args = nullptr;
   int32_t dst = 0;
-  // The point's stack words (call_words from first_word) and last value.
-  uint32_t words = 0;
   int32_t resume = 0;
-  // compiled's runs_through, root argument count and window size.
-  bool runs_through = false;
-  int32_t root_argc = 0;
-  int32_t callee_window = 0;
-  int32_t point = 0, entry = 0;
-  uint32_t first_word = 0;
-  int32_t rv = 0;
-  // How a call nothing sees yet starts the callee (scr null: it can't).
+};
+
+// The callee a call site last resolved (compiledcall.cpp's resolve_callee),
+// valid while the script cache's generation is unchanged: built whole from
+// the site and the callee, and cleared whole (scr null) when a resolve finds
+// none.
+struct ResolvedCallee {
+  ScriptData* scr = nullptr;
+  CompiledScript* compiled = nullptr;  // scr's
+  const Ins* ins = nullptr;            // compiled's code
+  int32_t n = 0;                       // the script id scr was found under
+  uint32_t generation = 0;
+  int32_t window = 0;  // compiled's window size
+  // The stack room a lazy start needs above the caller's base: the site's
+  // words and the callee root's (past any stack when it can't be lazy).
+  int32_t lazy_need = INT32_MAX;
+  // How a call nothing sees yet starts the callee (start.scr null: it can't).
   UnseenCallee start;
-  // scr is what its id names itself (no trigger to decode).
+  bool runs_through = false;  // compiled's
+  // scr is what the site's id names itself (no trigger to decode).
   bool direct = false;
   // A direct call that can start unseen, of an isolated callee from a
-  // contained caller (call_script's quick path); the callee's locals its
-  // start writes in its window from the arguments (-1: read from its frame).
+  // contained caller (call_script's quick path).
   bool quick = false;
   // compiled makes no calls: while it runs unseen nothing but a look (which
   // sees the call first) can take or give back a reference.
   bool leaf = false;
-  int32_t arg_locals = -1;
-  int32_t arg_words[4] = {};  // the first arguments' words (args[0 .. 3])
-  const Ins* callee_ins = nullptr;  // compiled's code
-  // The stack room a lazy call needs above the caller's base: its words and
-  // the callee root's (past any stack when it can't be lazy).
-  int32_t lazy_need = INT32_MAX;
+};
+
+struct alignas(64) CallPoint : CallSite {
+  ResolvedCallee callee;
 };
 
 }  // namespace compiled_form

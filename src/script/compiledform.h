@@ -5,7 +5,9 @@
 
 #include "script/compiledscript.h"
 #include "script/fibres.h"
+#include "script/scriptstate.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -219,7 +221,7 @@ struct CompiledScript {
   std::vector<CallPoint> calls;
   // The window's parts (word indices) and size.
   int32_t reg_base = 1, const_base = 1, local_base = 1, global_base = 1, window_words = 1;
-  int32_t nonlocal_base[5] = {};
+  std::array<int32_t, max_frames> nonlocal_base{};
   std::vector<int32_t> consts;
   std::vector<int32_t> window_consts;  // the constants the window holds, from const_base
   int32_t window_const_count = 0;
@@ -234,5 +236,10 @@ struct CompiledScript {
   std::vector<int32_t> call_words;
   int64_t local_min = 0, local_max = 0;
   int32_t local_words = 0;  // local_max - local_min + 1 when it has locals
-  int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
+  // The highest nonlocal index used in each enclosing frame (-1: none).
+  std::array<int32_t, max_frames> nonlocal_max = [] {
+    std::array<int32_t, max_frames> none;
+    none.fill(-1);
+    return none;
+  }();
 };

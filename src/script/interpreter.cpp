@@ -350,7 +350,7 @@ template <bool kChecks>
 [[gnu::always_inline]] inline Go break_continue(Walk& w, bool is_break) {
   if (!is_break && !back_edge<kChecks>(w)) return Go::outer;
   const int32_t n = w.pop();
-  w.depth = unwind_blocks(n, w.depth, [&](int32_t d) __attribute__((always_inline)) {
+  w.depth = UNWINDTODO(n, w.depth, [&](int32_t d) __attribute__((always_inline)) {
     w.depth = d;
     w.pop_to_parent();
     const bool counts = counts_for_unwind(w.nkind, w.nvalue);

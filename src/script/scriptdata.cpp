@@ -149,7 +149,7 @@ std::unique_ptr<ScriptData> LOADSCRIPT_READ_HEADER(int32_t fnum, int32_t id) {
   const int32_t word_size = script->version == 0 ? 2 : 4;
   const int64_t strtable = strtable_bytes != 0 ? (strtable_bytes - headerlen) / word_size : 0;
 
-  if (script->nestdepth > kScriptMaxNestDepth) {
+  if (script->nestdepth > max_nestdepth) {
     // A state record has frames for four enclosing scripts only.
     SCRIPTERR("Corrupt or unsupported script data with nestdepth=" + std::to_string(script->nestdepth) +
                   "; should be impossible",

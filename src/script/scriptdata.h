@@ -22,7 +22,6 @@
 inline constexpr int32_t kScriptMaxVars = 256;
 inline constexpr int32_t kScriptArgsUnknown = 999;  // args of a header too short to hold it
 inline constexpr int32_t kScriptMaxVersion = 3;
-inline constexpr int32_t kScriptMaxNestDepth = 4;  // frames[1..4] of a state record
 // The idle scripts' code is kept up to this many words; past it FREESCRIPTS
 // frees the oldest down to 49152.
 inline constexpr int32_t kIdleCodeWords = 65536;

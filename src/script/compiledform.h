@@ -22,7 +22,8 @@
 // so that the stack can be written from the registers at any of the points it
 // records (a rebuild point: the node, its curargn and the places of every
 // level's values and of the last value), and read back into them where the
-// walker hands over (an entry point: just after a command or a script call).
+// walker hands over (an entry point: just after a command or a script call,
+// or as a loop is entered).
 //
 // The walker's last value (script_game.script_return_value) at a point inside
 // node N is the value of N's last evaluated argument that isn't a leaf, else 0
@@ -129,7 +130,9 @@ struct Point {
   Ref rv;
   int32_t words;  // stack entries above the script's stack base
 };
-// Just after the command or call at ptr returned: depth enclosing levels.
+// Just after the command or call at ptr returned, or as the walker enters the
+// loop at ptr (nothing of it evaluated, the last value 0 into dst, a free
+// register): depth enclosing levels.
 struct Entry {
   int32_t ptr, depth;
   uint32_t first_level;

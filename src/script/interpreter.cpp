@@ -117,7 +117,8 @@ void leave_loop() {
 // Where the walker goes next: each is a step of the loop (a state of the
 // running record, or what it does on leaving).
 enum class Go {
-  outer, next, doarg, subreturn, finish0, for_test, switch_step, block_done, done, malformed, kill_all, leave
+  outer, next, doarg, subreturn, finish0, for_test, switch_step, block_done, loop_entry, done, malformed, kill_all,
+  leave
 };
 
 // The walker's registers: the running record's ptr, curargn and depth, its
@@ -504,6 +505,17 @@ template <bool kChecks>
   }
 }
 
+// The node just entered is a loop or a call: false when the walker goes on
+// as it would (nothing to make, no form to run). A script's compiled form is
+// made as it first enters a loop or makes a call (LOADSCRIPT leaves it);
+// true at a loop it has a form to run from.
+[[gnu::noinline]] bool wants_compiled_form(OldScriptState* st, int32_t kind) {
+  ScriptData* scr = st->scr;
+  if (!scr) return false;
+  if (!scr->translated && scr->translate_on_call && scr->code) translate_loaded_script(*scr);
+  return kind == tyflow && compiled_form(*st);
+}
+
 // SUBDOARG: evaluate arguments of the current node until the state-4 step
 // must decide.
 [[gnu::always_inline]] inline Go eval_args(Walk& w) {
@@ -602,6 +614,10 @@ template <bool kChecks>
         w.ptr = ai;
         w.curargn = 0;
         script_game.script_return_value = 0;
+        // A loop or a call of a script with a compiled form to come: made
+        // now; at a loop the compiled form may take over.
+        if ((w.nkind == tyscript || is_loop_node(w.nkind, w.nvalue)) && compiled_form_seam.enabled) [[unlikely]]
+          if (wants_compiled_form(w.st, w.nkind)) return Go::loop_entry;
         if (argc > 0) continue;  // its first argument at once
         return Go::next;
       }
@@ -658,6 +674,20 @@ template <bool kChecks>
     return Go::block_done;
   }
   return Go::next;
+}
+
+// The loop just entered, by the compiled form from its entry there, else
+// walked on.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go loop_entry(Walk& w) {
+  if (CompiledScript* cs = compiled_form(*w.st)) {
+    w.sync_out();
+    int32_t counter = w.counter;
+    const bool ran = run_compiled(*cs, *w.st, false, counter, kChecks, &occasional_check_slow);
+    w.counter = counter;
+    if (ran) return Go::outer;
+  }
+  return w.nargc > 0 ? Go::doarg : Go::next;
 }
 
 // SUBSTART: the node at ptr becomes current with a frame of its own.
@@ -782,6 +812,7 @@ void interpreter_loop() {
     case Go::for_test: goto for_test;             \
     case Go::switch_step: goto switch_step;       \
     case Go::block_done: goto block_done;         \
+    case Go::loop_entry: goto loop_entry;         \
     case Go::done: goto done;                     \
     case Go::malformed: goto malformed;           \
     case Go::kill_all: goto kill_all;             \
@@ -810,6 +841,8 @@ block_done:
   w.sp -= w.curargn;
   script_game.script_return_value = 0;
   goto subreturn;
+loop_entry:
+  GO(loop_entry<kChecks>(w));
 done:
   GO(done(w));
 malformed:

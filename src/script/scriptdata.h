@@ -38,7 +38,7 @@ struct ScriptData {
   std::unique_ptr<int32_t[]> code;  // size words, 16-bit words sign-extended; null until read
   CompiledScriptPtr compiled;       // code's compiled form; null when refused or not made
   bool translated = false;          // the translator has seen code
-  bool translate_on_call = false;   // no loop or call: translated when compiled code first calls it
+  bool translate_on_call = false;   // translated when first wanted (a loop, a call, a compiled caller's call)
   int64_t compiled_words = 0;       // compiled's memory, in code words
   int32_t version = 0;
   int32_t headerlen = 0;  // bytes

@@ -612,6 +612,19 @@ class Translator {
     out_.entries.push_back(e);
     return static_cast<int32_t>(out_.entries.size() - 1);
   }
+  // Where the walker hands over as it enters the loop at ai, nothing of it
+  // evaluated (its last value 0 goes to a free register): when every level's
+  // values have places the stack can be read back into.
+  void loop_entry(int32_t ai) {
+    for (size_t l = 0; l < path_.size(); ++l) {
+      const Path::Values values = path_.values(l);
+      for (size_t v = 0; v < values.size(); ++v)
+        if (values[v].ref().kind != kConst && values[v].ref().kind != kReg) return;
+    }
+    const Ref dst = alloc();
+    --top_;
+    entry(ai, dst);
+  }
 
   void push_level(int32_t ai) {
     const int32_t* n = at(ai);
@@ -663,6 +676,7 @@ class Translator {
     // A kind that is no node's fails below.
     if (!args_inside(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
+    if (is_loop_node(n[0], n[1])) loop_entry(ai);
     push_level(ai);
     Value v;
     switch (n[0]) {
@@ -1289,29 +1303,6 @@ Translator::Scratch& Translator::shared_scratch() {
   std::unique_ptr<TranslatorScratch, TranslatorScratchDeleter>& kept = script_run.translator_scratch;
   if (!kept) kept.reset(new TranslatorScratch);
   return *kept;
-}
-
-bool may_run_compiled(const ScriptData& script) {
-  const int32_t* code = script.code.get();
-  if (!code || script.size < 3) return false;
-  const uint32_t leaf_max = static_cast<uint32_t>(script.size) - 3;
-  std::vector<bool> seen(leaf_max + 1);
-  std::vector<int32_t> todo{0};
-  while (!todo.empty()) {
-    const int32_t ai = todo.back();
-    todo.pop_back();
-    if (static_cast<uint32_t>(ai) > leaf_max) return true;  // malformed
-    if (seen[static_cast<uint32_t>(ai)]) continue;
-    seen[static_cast<uint32_t>(ai)] = true;
-    const int32_t* n = code + ai;
-    if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) continue;
-    if (is_loop_node(n[0], n[1]) || n[0] == tyscript) return true;
-    const int32_t argc = n[2];
-    const uint64_t end = uint64_t{static_cast<uint32_t>(ai)} + 3 + static_cast<uint32_t>(argc);
-    if (argc < 0 || end > static_cast<uint32_t>(script.size)) return true;
-    for (int32_t i = 0; i < argc; ++i) todo.push_back(n[3 + i]);
-  }
-  return false;
 }
 
 CompiledScriptPtr translate_script(const ScriptData& script) {

@@ -10,7 +10,9 @@
 //   two globals in a loop, and a global array through readglobal and
 //     writeglobal, against Lua with globals: at most 1.0x;
 //   the first loop with the occasional checks against the loop without them
-//     (interpreter_loop_without_checks): at most 1.02x;
+//     (interpreter_loop_without_checks): at most 1.02x; and against the loop
+//     without them followed by the checks' clock readings (the floor while
+//     every 250th back edge looks at the clock), for information;
 //   LOADSCRIPT of a 2,000-node script with the compiled form on against the
 //     same with it off: at most 1.3x (the load translates nothing: a script
 //     is translated as it first enters a loop or makes a call); the load and
@@ -121,6 +123,13 @@ void run_script(int32_t id) {
 
 void checked_loop() { SCRIPTINTERPRETER(); }
 void unchecked_loop() { interpreter_loop_without_checks(); }
+// The unchecked loop, then the clock readings the checked one makes on the
+// for loop (one each interpreter_check_every back edges): what the checks
+// can't go below while each looks at the clock.
+void unchecked_loop_and_clock() {
+  interpreter_loop_without_checks();
+  for (int32_t i = 0; i < kLoopCount / interpreter_check_every; ++i) benchmark::DoNotOptimize(occasional_check_due());
+}
 
 template <int32_t kId, int32_t kExpect, void (*kLoop)(), bool kCompiled = true>
 void BM_Script(benchutil::State& state) {
@@ -246,6 +255,7 @@ int main(int argc, char** argv) {
   bench.add("BM_LuaGlobals", BM_Lua<&lua_globals2_ref, kLuaLoopSum>);
   bench.add("BM_LuaGlobalArray", BM_Lua<&lua_array_ref, kArray100>);
   bench.add("BM_ScriptForLoopUnchecked", BM_Script<kLoopId, kLoopSum, unchecked_loop>);
+  bench.add("BM_ScriptForLoopUncheckedClock", BM_Script<kLoopId, kLoopSum, unchecked_loop_and_clock>);
   bench.add("BM_ScriptCalls", BM_Script<kCallerId, kCallCount + 1, checked_loop>);
   bench.add("BM_LuaForLoop", BM_Lua<&lua_loop_ref, kLuaLoopSum>);
   bench.add("BM_LuaForLoopGlobals", BM_Lua<&lua_global_loop_ref, kLuaLoopSum>);
@@ -266,6 +276,8 @@ int main(int argc, char** argv) {
   bench.ratio("walker: two globals / Lua", "BM_WalkerGlobals", "BM_LuaGlobals", 0);
   bench.ratio("walker: global array / Lua", "BM_WalkerGlobalArray", "BM_LuaGlobalArray", 0);
   bench.ratio("checked / unchecked loop", "BM_ScriptForLoop", "BM_ScriptForLoopUnchecked", 1.02);
+  bench.ratio("checked / unchecked loop and the checks' clock readings", "BM_ScriptForLoop",
+              "BM_ScriptForLoopUncheckedClock", 0);
   const bool ok = bench.run();
   lua_close(lua);
   return ok ? 0 : 1;

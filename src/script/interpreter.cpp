@@ -103,6 +103,13 @@ std::string num(int64_t n) { return std::to_string(n); }
   return st.scr->compiled.get();
 }
 
+// A script's compiled form is made when first wanted: as the walker first
+// runs one of its loops or makes a call from it (LOADSCRIPT leaves it), or
+// at a compiled caller's first call.
+[[gnu::noinline]] void make_compiled_form(ScriptData* scr) {
+  if (scr && !scr->translated && scr->translate_on_call && scr->code) translate_loaded_script(*scr);
+}
+
 // Reports out of the loop's way: the message is made only when reported.
 template <class MakeMessage>
 [[gnu::noinline, gnu::cold]] void cold_report(MakeMessage make, int32_t level) {
@@ -253,7 +260,10 @@ template <bool kChecks>
 }
 
 // for(variable, start, end, step, body): the start is written, then the test.
+// With the compiled form on, it may take the loop from its start.
 [[gnu::always_inline]] inline Go for_step(Walk& w) {
+  if (w.curargn == 1 && compiled_form_seam.enabled) [[unlikely]]
+    return Go::loop_entry;
   if (w.curargn == 1 || w.curargn == 3) return Go::doarg;
   if (w.curargn == 2) {
     const int32_t var = w.sp[-2], start = w.sp[-1];
@@ -293,8 +303,11 @@ template <bool kChecks>
   return Go::outer;
 }
 
-// A script call with every argument evaluated: RUNSCRIPT.
+// A script call with every argument evaluated: RUNSCRIPT. The caller's
+// compiled form goes on from the call's entry when it returns.
 [[gnu::always_inline]] inline Go script_call(Walk& w) {
+  if (compiled_form_seam.enabled) [[unlikely]]
+    make_compiled_form(w.st->scr);
   const int32_t self = script_play.nowscript, argc = w.nargc;
   w.st->state = stnext;
   w.sync_out();
@@ -322,6 +335,9 @@ template <bool kChecks>
   if (!back_edge<kChecks>(w)) return Go::outer;
   w.sp -= 2;
   w.curargn = 0;
+  // As at the loop's start: the compiled form may take it from here.
+  if (compiled_form_seam.enabled) [[unlikely]]
+    return Go::loop_entry;
   return Go::next;  // the condition again
 }
 
@@ -505,17 +521,6 @@ template <bool kChecks>
   }
 }
 
-// The node just entered is a loop or a call: false when the walker goes on
-// as it would (nothing to make, no form to run). A script's compiled form is
-// made as it first enters a loop or makes a call (LOADSCRIPT leaves it);
-// true at a loop it has a form to run from.
-[[gnu::noinline]] bool wants_compiled_form(OldScriptState* st, int32_t kind) {
-  ScriptData* scr = st->scr;
-  if (!scr) return false;
-  if (!scr->translated && scr->translate_on_call && scr->code) translate_loaded_script(*scr);
-  return kind == tyflow && compiled_form(*st);
-}
-
 // SUBDOARG: evaluate arguments of the current node until the state-4 step
 // must decide.
 [[gnu::always_inline]] inline Go eval_args(Walk& w) {
@@ -614,10 +619,6 @@ template <bool kChecks>
         w.ptr = ai;
         w.curargn = 0;
         script_game.script_return_value = 0;
-        // A loop or a call of a script with a compiled form to come: made
-        // now; at a loop the compiled form may take over.
-        if ((w.nkind == tyscript || is_loop_node(w.nkind, w.nvalue)) && compiled_form_seam.enabled) [[unlikely]]
-          if (wants_compiled_form(w.st, w.nkind)) return Go::loop_entry;
         if (argc > 0) continue;  // its first argument at once
         return Go::next;
       }
@@ -676,18 +677,26 @@ template <bool kChecks>
   return Go::next;
 }
 
-// The loop just entered, by the compiled form from its entry there, else
-// walked on.
+// A loop with nothing evaluated but a for's variable id (a number, taken
+// back: nothing saw it), or a while back at its condition, the compiled form
+// on: the compiled form made if still to come, and run from the loop's entry
+// when it has one there; else walked on.
 template <bool kChecks>
 [[gnu::always_inline]] inline Go loop_entry(Walk& w) {
+  const int32_t taken = w.curargn;  // 1 at a for, 0 at a while
+  make_compiled_form(w.st->scr);
   if (CompiledScript* cs = compiled_form(*w.st)) {
+    w.sp -= taken;
+    w.curargn = 0;
     w.sync_out();
     int32_t counter = w.counter;
     const bool ran = run_compiled(*cs, *w.st, false, counter, kChecks, &occasional_check_slow);
     w.counter = counter;
     if (ran) return Go::outer;
+    w.sp += taken;  // nothing changed
+    w.curargn = taken;
   }
-  return w.nargc > 0 ? Go::doarg : Go::next;
+  return taken ? Go::doarg : Go::next;
 }
 
 // SUBSTART: the node at ptr becomes current with a frame of its own.

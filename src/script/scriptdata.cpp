@@ -228,8 +228,8 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
     script_game.cached_code_words += script->size;
     if (script->refcount == 0) script_game.idle_code_words += script->size;
   }
-  // Translated once, when first wanted: as the walker first enters one of
-  // its loops or makes a call from it, or at a compiled caller's first call
+  // Translated once, when first wanted: as the walker first runs one of its
+  // loops or makes a call from it, or at a compiled caller's first call
   // (straight code is walked faster, from its start); for the tests'
   // everywhere, here.
   if (loaddata && script->code && compiled_form_seam.enabled && !script->translated && !script->translate_on_call) {

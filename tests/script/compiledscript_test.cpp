@@ -650,7 +650,7 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
 }
 
 // By default nothing is translated at load: a script is translated as the
-// walker first enters one of its loops (the compiled form takes over there)
+// walker first runs one of its loops (the compiled form takes over there)
 // or makes a call from it (the compiled form goes on after the call), or
 // when a compiled caller first calls it. A loop never reached leaves its
 // script walked. The forms' memory counts in the cache.
@@ -694,8 +694,17 @@ TEST_F(CompiledScriptTest, ScriptsAreTranslatedWhenFirstWanted) {
   EXPECT_EQ(SCRIPTCACHE_FIND(3)->compiled, nullptr);
   EXPECT_EQ(compiled_form_seam.commands_gone_on, 6);
 
+  // A while runs its first pass walked; from its first back edge on, the
+  // compiled form runs it.
+  fibrerig::add_script(script(6, do_(while_(less(global(3), 4), do_(inc(global(3)), cmd(fibrerig::kEcho, global(3)))))));
+  ASSERT_EQ(RUNSCRIPT(6, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(script_play.script_globals[3], 4);
+  EXPECT_NE(SCRIPTCACHE_FIND(6)->compiled, nullptr);
+  EXPECT_EQ(compiled_form_seam.commands_gone_on, 9);
+
   int64_t counted = 0;
-  for (int32_t id : {kMain, 2, 4}) counted += SCRIPTCACHE_FIND(id)->compiled_words;
+  for (int32_t id : {kMain, 2, 4, 6}) counted += SCRIPTCACHE_FIND(id)->compiled_words;
   EXPECT_GT(counted, 0);
   EXPECT_EQ(script_game.cached_compiled_words, counted);
   EXPECT_EQ(script_game.idle_compiled_words, counted);

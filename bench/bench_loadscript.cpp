@@ -1,6 +1,7 @@
 // LOADSCRIPT of a compiled script of 65535 32-bit code words (a while loop
 // over a do block of 16380 numbers, 256 KB: a script the compiled form runs,
-// so it is translated), header and code read and checked, against an fread
+// translated as its loop is first entered, here after the load), header and
+// code read and checked, and the translation, against an fread
 // of the same file plus its FILE_HASH64, in a memory file system (/dev/shm
 // when there is one); exits with status 1 above 1.5. Each load starts from
 // an empty cache, so the record is made, read and freed every time.
@@ -56,6 +57,7 @@ void BM_Loadscript(benchutil::State& state) {
   compiled_form_seam.enabled = kTranslate;
   for (auto _ : state) {
     ScriptData* script = LOADSCRIPT(kId, true);
+    if (kTranslate && script) translate_loaded_script(*script);
     benchmark::DoNotOptimize(script);
     if (!script || !script->code || (script->compiled != nullptr) != kTranslate)
       state.SkipWithError("LOADSCRIPT failed");

@@ -5,7 +5,9 @@
 
 #include "script/compiledscript.h"
 #include "script/fibres.h"
+#include "script/scriptstate.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -20,7 +22,8 @@
 // so that the stack can be written from the registers at any of the points it
 // records (a rebuild point: the node, its curargn and the places of every
 // level's values and of the last value), and read back into them where the
-// walker hands over (an entry point: just after a command or a script call).
+// walker hands over (an entry point: just after a command or a script call,
+// or as a loop is entered).
 //
 // The walker's last value (script_game.script_return_value) at a point inside
 // node N is the value of N's last evaluated argument that isn't a leaf, else 0
@@ -127,7 +130,9 @@ struct Point {
   Ref rv;
   int32_t words;  // stack entries above the script's stack base
 };
-// Just after the command or call at ptr returned: depth enclosing levels.
+// Just after the command or call at ptr returned, or as the walker enters the
+// loop at ptr (nothing of it evaluated, the last value 0 into dst, a free
+// register): depth enclosing levels.
 struct Entry {
   int32_t ptr, depth;
   uint32_t first_level;
@@ -224,7 +229,7 @@ struct CompiledScript {
   std::vector<CallPoint> calls;
   // The window's parts (word indices) and size.
   int32_t reg_base = 1, const_base = 1, local_base = 1, global_base = 1, window_words = 1;
-  int32_t nonlocal_base[5] = {};
+  std::array<int32_t, max_frames> nonlocal_base{};
   std::vector<int32_t> consts;
   std::vector<int32_t> window_consts;  // the constants the window holds, from const_base
   int32_t window_const_count = 0;
@@ -239,5 +244,10 @@ struct CompiledScript {
   std::vector<int32_t> call_words;
   int64_t local_min = 0, local_max = 0;
   int32_t local_words = 0;  // local_max - local_min + 1 when it has locals
-  int32_t nonlocal_max[5] = {-1, -1, -1, -1, -1};
+  // The highest nonlocal index used in each enclosing frame (-1: none).
+  std::array<int32_t, max_frames> nonlocal_max = [] {
+    std::array<int32_t, max_frames> none;
+    none.fill(-1);
+    return none;
+  }();
 };

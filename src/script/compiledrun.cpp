@@ -31,10 +31,6 @@ using namespace compiled_form;
 
 CompiledFormSeam compiled_form_seam;
 
-namespace {
-
-}  // namespace
-
 int32_t compiled_form_words(const CompiledScript& cs) {
   const auto bytes = [](const auto& v) { return v.capacity() * sizeof v[0]; };
   const size_t total = sizeof cs + bytes(cs.ins) + bytes(cs.calls) + bytes(cs.consts) + bytes(cs.window_consts) +
@@ -344,16 +340,8 @@ Outcome compiled_form::execute(CompiledScript& first, OldScriptState& first_st, 
     h_opLe: V(ip->c) = V(ip->a) <= V(ip->b); NEXT();
     h_opGe: V(ip->c) = V(ip->a) >= V(ip->b); NEXT();
     h_opXorXor: V(ip->c) = (V(ip->a) != 0) != (V(ip->b) != 0); NEXT();
-    h_opModNZ: {
-      const int32_t b = V(ip->b);
-      V(ip->c) = b == -1 ? 0 : V(ip->a) % b;
-      NEXT();
-    }
-    h_opDivNZ: {
-      const int32_t b = V(ip->b);
-      V(ip->c) = b == -1 ? -V(ip->a) : V(ip->a) / b;
-      NEXT();
-    }
+    h_opModNZ: V(ip->c) = math_mod(V(ip->a), V(ip->b)); NEXT();
+    h_opDivNZ: V(ip->c) = math_divide(V(ip->a), V(ip->b)); NEXT();
     h_opMod:
     h_opDiv: {
       const int32_t b = V(ip->b);
@@ -362,20 +350,12 @@ Outcome compiled_form::execute(CompiledScript& first, OldScriptState& first_st, 
         rebuild(*cs, *st, w, ip->x, chain);
         return kHandedOver;
       }
-      V(ip->c) = ip->op == opMod ? (b == -1 ? 0 : V(ip->a) % b) : (b == -1 ? -V(ip->a) : V(ip->a) / b);
+      V(ip->c) = ip->op == opMod ? math_mod(V(ip->a), b) : math_divide(V(ip->a), b);
       NEXT();
     }
-    h_opNot: V(ip->c) = V(ip->a) == 0; NEXT();
-    h_opAbs: {
-      const int32_t a = V(ip->a);
-      V(ip->c) = a < 0 ? -a : a;
-      NEXT();
-    }
-    h_opSign: {
-      const int32_t a = V(ip->a);
-      V(ip->c) = (a > 0) - (a < 0);
-      NEXT();
-    }
+    h_opNot: V(ip->c) = math_not(V(ip->a)); NEXT();
+    h_opAbs: V(ip->c) = math_abs(V(ip->a)); NEXT();
+    h_opSign: V(ip->c) = math_sign(V(ip->a)); NEXT();
     h_opTruth: V(ip->c) = V(ip->a) != 0; NEXT();
     h_opMov: V(ip->c) = V(ip->a); NEXT();
     h_opRetvals:

@@ -1,7 +1,7 @@
-// The compiled form of a script: its node tree translated once, when the
-// code is loaded, into register code over the script's frame, the globals
-// and a register file that holds the values the tree walker would keep on
-// the script stack. It runs between the points where something outside the
+// The compiled form of a script: its node tree translated once, when it is
+// first wanted (see LOADSCRIPT), into register code over the script's frame,
+// the globals and a register file that holds the values the tree walker
+// would keep on the script stack. It runs between the points where something outside the
 // loop may look (commands, script calls, errors, the occasional check that
 // fires, the end of the script); at each of them it writes the walker's
 // state (the record's ptr, curargn and depth, the stack, the last value)
@@ -33,11 +33,6 @@ bool occasional_check_due();
 // formed or meets what it doesn't handle (the walker runs it then).
 CompiledScriptPtr translate_script(const ScriptData& script);
 
-// Whether the compiled form would run the script: a while or for loop or a
-// script call is reachable from its root (or its tree is malformed, which the
-// translator refuses). The rest run faster walked.
-bool may_run_compiled(const ScriptData& script);
-
 // The memory a compiled form holds, in code words.
 int32_t compiled_form_words(const CompiledScript& cs);
 
@@ -52,8 +47,8 @@ struct CompiledFormSeam {
 extern CompiledFormSeam compiled_form_seam;
 
 // Runs the compiled form of st's script from where the walker stands: the
-// start of the root (at_start) or just after a command or script call that
-// returned (state streturn). False when no entry point matches the walker's
+// start of the root (at_start), just after a command or script call that
+// returned (state streturn) or as it enters a loop. False when no entry point matches the walker's
 // state (nothing changed); true when it ran, with the walker's state rebuilt
 // where it stopped. counter is the occasional check's call count; check is
 // the check itself (true: stop), called with the walker's state written, and

@@ -11,8 +11,14 @@
 
 // What ends a block: do, then, else and the unnamed flows 1, 2, 8 and 9 run
 // their statements in order and end with the value 0 once the last has run.
+inline constexpr int32_t unnamed_block_flows[] = {1, 2, 8, 9};
+inline constexpr uint32_t block_flow_bits = [] {
+  uint32_t bits = 1u << flowdo | 1u << flowthen | 1u << flowelse;
+  for (int32_t value : unnamed_block_flows) bits |= 1u << value;
+  return bits;
+}();
 constexpr bool is_block_flow(int32_t value) {
-  return static_cast<uint32_t>(value) < 10 && ((0x367u >> value) & 1);
+  return static_cast<uint32_t>(value) < 32 && ((block_flow_bits >> value) & 1);
 }
 constexpr bool is_block_node(int32_t kind, int32_t value) { return kind == tyflow && is_block_flow(value); }
 
@@ -75,13 +81,13 @@ constexpr bool stops_after_child(int32_t kind, int32_t value) {
   return (kind == tyflow && (value == flowif || value > flowelse)) || (kind == tymath && value >= mathandand);
 }
 
-// break and continue with count n, from the node at depth: they leave n
-// enclosing do blocks, then the last block left finishes into its parent.
-// leave(d) is called for each level left (d the level whose node becomes
-// current) and says whether its node is a do block. The depth landed at;
-// below 0 past the root.
+// UNWINDTODO: break and continue with count n, from the node at depth: they
+// leave n enclosing do blocks, then the last block left finishes into its
+// parent. leave(d) is called for each level left (d the level whose node
+// becomes current) and says whether its node is a do block. The depth landed
+// at; below 0 past the root.
 template <class Leave>
-[[gnu::always_inline]] inline int32_t unwind_blocks(int32_t n, int32_t depth, Leave leave) {
+[[gnu::always_inline]] inline int32_t UNWINDTODO(int32_t n, int32_t depth, Leave leave) {
   while (n >= 1) {
     if (--depth < 0) break;
     if (leave(depth)) --n;

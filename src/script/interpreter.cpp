@@ -103,6 +103,13 @@ std::string num(int64_t n) { return std::to_string(n); }
   return st.scr->compiled.get();
 }
 
+// A script's compiled form is made when first wanted: as the walker first
+// runs one of its loops or makes a call from it (LOADSCRIPT leaves it), or
+// at a compiled caller's first call.
+[[gnu::noinline]] void make_compiled_form(ScriptData* scr) {
+  if (scr && !scr->translated && scr->translate_on_call && scr->code) translate_loaded_script(*scr);
+}
+
 // Reports out of the loop's way: the message is made only when reported.
 template <class MakeMessage>
 [[gnu::noinline, gnu::cold]] void cold_report(MakeMessage make, int32_t level) {
@@ -117,7 +124,8 @@ void leave_loop() {
 // Where the walker goes next: each is a step of the loop (a state of the
 // running record, or what it does on leaving).
 enum class Go {
-  outer, next, doarg, subreturn, finish0, for_test, switch_step, block_done, done, malformed, kill_all, leave
+  outer, next, doarg, subreturn, finish0, for_test, switch_step, block_done, loop_entry, done, malformed, kill_all,
+  leave
 };
 
 // The walker's registers: the running record's ptr, curargn and depth, its
@@ -252,7 +260,10 @@ template <bool kChecks>
 }
 
 // for(variable, start, end, step, body): the start is written, then the test.
+// With the compiled form on, it may take the loop from its start.
 [[gnu::always_inline]] inline Go for_step(Walk& w) {
+  if (w.curargn == 1 && compiled_form_seam.enabled) [[unlikely]]
+    return Go::loop_entry;
   if (w.curargn == 1 || w.curargn == 3) return Go::doarg;
   if (w.curargn == 2) {
     const int32_t var = w.sp[-2], start = w.sp[-1];
@@ -292,8 +303,11 @@ template <bool kChecks>
   return Go::outer;
 }
 
-// A script call with every argument evaluated: RUNSCRIPT.
+// A script call with every argument evaluated: RUNSCRIPT. The caller's
+// compiled form goes on from the call's entry when it returns.
 [[gnu::always_inline]] inline Go script_call(Walk& w) {
+  if (compiled_form_seam.enabled) [[unlikely]]
+    make_compiled_form(w.st->scr);
   const int32_t self = script_play.nowscript, argc = w.nargc;
   w.st->state = stnext;
   w.sync_out();
@@ -321,6 +335,9 @@ template <bool kChecks>
   if (!back_edge<kChecks>(w)) return Go::outer;
   w.sp -= 2;
   w.curargn = 0;
+  // As at the loop's start: the compiled form may take it from here.
+  if (compiled_form_seam.enabled) [[unlikely]]
+    return Go::loop_entry;
   return Go::next;  // the condition again
 }
 
@@ -350,7 +367,7 @@ template <bool kChecks>
 [[gnu::always_inline]] inline Go break_continue(Walk& w, bool is_break) {
   if (!is_break && !back_edge<kChecks>(w)) return Go::outer;
   const int32_t n = w.pop();
-  w.depth = unwind_blocks(n, w.depth, [&](int32_t d) __attribute__((always_inline)) {
+  w.depth = UNWINDTODO(n, w.depth, [&](int32_t d) __attribute__((always_inline)) {
     w.depth = d;
     w.pop_to_parent();
     const bool counts = counts_for_unwind(w.nkind, w.nvalue);
@@ -660,6 +677,28 @@ template <bool kChecks>
   return Go::next;
 }
 
+// A loop with nothing evaluated but a for's variable id (a number, taken
+// back: nothing saw it), or a while back at its condition, the compiled form
+// on: the compiled form made if still to come, and run from the loop's entry
+// when it has one there; else walked on.
+template <bool kChecks>
+[[gnu::always_inline]] inline Go loop_entry(Walk& w) {
+  const int32_t taken = w.curargn;  // 1 at a for, 0 at a while
+  make_compiled_form(w.st->scr);
+  if (CompiledScript* cs = compiled_form(*w.st)) {
+    w.sp -= taken;
+    w.curargn = 0;
+    w.sync_out();
+    int32_t counter = w.counter;
+    const bool ran = run_compiled(*cs, *w.st, false, counter, kChecks, &occasional_check_slow);
+    w.counter = counter;
+    if (ran) return Go::outer;
+    w.sp += taken;  // nothing changed
+    w.curargn = taken;
+  }
+  return taken ? Go::doarg : Go::next;
+}
+
 // SUBSTART: the node at ptr becomes current with a frame of its own.
 template <bool kChecks>
 [[gnu::always_inline]] inline Go substart(Walk& w) {
@@ -782,6 +821,7 @@ void interpreter_loop() {
     case Go::for_test: goto for_test;             \
     case Go::switch_step: goto switch_step;       \
     case Go::block_done: goto block_done;         \
+    case Go::loop_entry: goto loop_entry;         \
     case Go::done: goto done;                     \
     case Go::malformed: goto malformed;           \
     case Go::kill_all: goto kill_all;             \
@@ -810,6 +850,8 @@ block_done:
   w.sp -= w.curargn;
   script_game.script_return_value = 0;
   goto subreturn;
+loop_entry:
+  GO(loop_entry<kChecks>(w));
 done:
   GO(done(w));
 malformed:

@@ -149,7 +149,7 @@ std::unique_ptr<ScriptData> LOADSCRIPT_READ_HEADER(int32_t fnum, int32_t id) {
   const int32_t word_size = script->version == 0 ? 2 : 4;
   const int64_t strtable = strtable_bytes != 0 ? (strtable_bytes - headerlen) / word_size : 0;
 
-  if (script->nestdepth > kScriptMaxNestDepth) {
+  if (script->nestdepth > max_nestdepth) {
     // A state record has frames for four enclosing scripts only.
     SCRIPTERR("Corrupt or unsupported script data with nestdepth=" + std::to_string(script->nestdepth) +
                   "; should be impossible",
@@ -228,11 +228,12 @@ ScriptData* LOADSCRIPT(int32_t id, bool loaddata) {
     script_game.cached_code_words += script->size;
     if (script->refcount == 0) script_game.idle_code_words += script->size;
   }
-  // Translated once, the first time code is asked for with the compiled form
-  // on, when the compiled form runs it from its start; one it doesn't
-  // (straight code, faster walked) waits for a compiled caller's first call.
+  // Translated once, when first wanted: as the walker first runs one of its
+  // loops or makes a call from it, or at a compiled caller's first call
+  // (straight code is walked faster, from its start); for the tests'
+  // everywhere, here.
   if (loaddata && script->code && compiled_form_seam.enabled && !script->translated && !script->translate_on_call) {
-    if (compiled_form_seam.everywhere || may_run_compiled(*script)) translate_loaded_script(*script);
+    if (compiled_form_seam.everywhere) translate_loaded_script(*script);
     else script->translate_on_call = true;
   }
   if (fnum != 0) lazyclose(fnum);

@@ -22,7 +22,6 @@
 inline constexpr int32_t kScriptMaxVars = 256;
 inline constexpr int32_t kScriptArgsUnknown = 999;  // args of a header too short to hold it
 inline constexpr int32_t kScriptMaxVersion = 3;
-inline constexpr int32_t kScriptMaxNestDepth = 4;  // frames[1..4] of a state record
 // The idle scripts' code is kept up to this many words; past it FREESCRIPTS
 // frees the oldest down to 49152.
 inline constexpr int32_t kIdleCodeWords = 65536;
@@ -39,7 +38,7 @@ struct ScriptData {
   std::unique_ptr<int32_t[]> code;  // size words, 16-bit words sign-extended; null until read
   CompiledScriptPtr compiled;       // code's compiled form; null when refused or not made
   bool translated = false;          // the translator has seen code
-  bool translate_on_call = false;   // no loop or call: translated when compiled code first calls it
+  bool translate_on_call = false;   // translated when first wanted (a loop, a call, a compiled caller's call)
   int64_t compiled_words = 0;       // compiled's memory, in code words
   int32_t version = 0;
   int32_t headerlen = 0;  // bytes

@@ -46,14 +46,14 @@ void scriptmath_slow(int32_t id) {
         SCRIPTERR("division by zero: " + std::to_string(a) + ",mod,0", 5);
         return;
       }
-      script_game.script_return_value = b == -1 ? 0 : a % b;  // INT32_MIN % -1 would trap
+      script_game.script_return_value = math_mod(a, b);
       return;
     case mathdivide:
       if (b == 0) {
         SCRIPTERR("division by zero: " + std::to_string(a) + "/0", 5);
         return;
       }
-      script_game.script_return_value = b == -1 ? -a : a / b;  // INT32_MIN / -1 wraps to itself
+      script_game.script_return_value = math_divide(a, b);
       return;
     case mathsetvar:
       WRITESCRIPTVAR(a, b);

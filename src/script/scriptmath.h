@@ -20,6 +20,26 @@ inline constexpr int32_t mathrandom = 0, mathexponent = 1, mathmod = 2, mathdivi
 // Name the debugger shows ("add", "&&", ...); "" outside 0..25.
 const char* math_operator_name(int32_t id);
 
+// Whether id names an operator (0..25).
+constexpr bool math_id_valid(int32_t id) { return id >= mathrandom && id <= mathsqrt; }
+
+// The operators of one operand (not, abs, sign, sqrt); the others take two.
+constexpr bool math_is_unary(int32_t id) {
+  return id == mathnot || id == mathabs || id == mathsign || id == mathsqrt;
+}
+constexpr int32_t math_arity(int32_t id) { return math_is_unary(id) ? 1 : 2; }
+
+// The one-operand operators but sqrt, on a.
+[[gnu::always_inline]] constexpr int32_t math_not(int32_t a) { return a == 0; }
+[[gnu::always_inline]] constexpr int32_t math_abs(int32_t a) { return a < 0 ? -a : a; }  // -2147483648 stays
+[[gnu::always_inline]] constexpr int32_t math_sign(int32_t a) { return (a > 0) - (a < 0); }
+
+// divide and mod by a divisor b other than 0, truncated toward zero. By -1
+// the quotient is -a and the remainder 0: -2147483648 / -1 wraps to itself
+// where the machine's division would trap.
+[[gnu::always_inline]] inline int32_t math_divide(int32_t a, int32_t b) { return b == -1 ? -a : a / b; }
+[[gnu::always_inline]] inline int32_t math_mod(int32_t a, int32_t b) { return b == -1 ? 0 : a % b; }
+
 // The operators that need more than a line, out of line: random, exponent,
 // mod and divide (the zero divisor), sqrt, variable updates of anything but
 // an own local, and ids outside 0..25 (level 7).
@@ -62,12 +82,12 @@ namespace scriptmath_detail {
       script_play.script_heap[slot] = r;
       return true;
     }
-    case mathnot: r = a == 0; return true;
+    case mathnot: r = math_not(a); return true;
     case mathandand:
     case mathoror: r = b != 0; return true;
     case mathxorxor: r = (a != 0) != (b != 0); return true;
-    case mathabs: r = a < 0 ? -a : a; return true;  // -2147483648 stays
-    case mathsign: r = (a > 0) - (a < 0); return true;
+    case mathabs: r = math_abs(a); return true;
+    case mathsign: r = math_sign(a); return true;
     default: return false;
   }
 }

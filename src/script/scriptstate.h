@@ -16,6 +16,7 @@ inline constexpr int32_t max_global_id = 50000;    // globals 0..50000
 inline constexpr bool global_id_in_range(int32_t id) { return id >= 0 && id <= max_global_id; }
 inline constexpr int32_t max_script_args = 32;     // script_game.retvals 0..31
 inline constexpr int32_t max_nestdepth = 4;        // enclosing frames a script may use
+inline constexpr int32_t max_frames = max_nestdepth + 1;  // a record's frames: its own and the enclosing ones
 
 // ---- Node kinds (word 0 of a node) ----
 inline constexpr int32_t tynumber = 1;
@@ -63,7 +64,7 @@ constexpr int32_t nonlocal_variable_id(int32_t depth, int32_t index) { return ~(
 struct OldScriptState {
   ScriptData* scr = nullptr;    // holds one reference
   int32_t* code = nullptr;      // scr's code words
-  int32_t frames[5] = {};       // heap index of own locals, then of 1..nestdepth enclosing scripts'
+  int32_t frames[max_frames] = {};  // heap index of own locals, then of 1..nestdepth enclosing scripts'
   int32_t heapend = 0;          // frames[0] + vars: first heap slot after the locals
   int32_t stackbase = -1;       // script stack depth (entries) when it started; -1 before
   int32_t state = stnone;       // st* above; negative while its fibre is suspended

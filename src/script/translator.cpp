@@ -72,7 +72,9 @@ struct Level {
 bool is_loop(const Level& l) { return is_loop_node(l.kind, l.value); }
 // Flows that hand over by themselves (blocks, if and return never do).
 bool flow_has_own_point(int32_t value) { return !is_block_flow(value) && value != flowif && value != flowreturn; }
-int32_t arity(int32_t op) { return op == mathnot || op == mathabs || op == mathsign || op == mathsqrt ? 1 : 2; }
+// The operators the compiled form leaves to the walker: the double-precision
+// ones (random draws from the generator, exponent and sqrt may report).
+constexpr bool walker_computes(int32_t op) { return op == mathrandom || op == mathexponent || op == mathsqrt; }
 
 class Translator {
  public:
@@ -281,7 +283,7 @@ class Translator {
     if (static_cast<uint32_t>(ai) > leaf_max_ || size_ < 3) return false;
     const int32_t* n = code_ + ai;
     if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) return true;
-    if (n[0] < tyflow || n[0] > tyscript || n[0] == tyglobal || n[0] == tylocal) return false;
+    if (n[0] < tyflow || n[0] > tyscript) return false;
     return n[2] >= 0 && static_cast<uint64_t>(static_cast<uint32_t>(ai)) + 3 + static_cast<uint32_t>(n[2]) <= size_;
   }
   // valid() for a node node() found to be no leaf (its two words inside the code).
@@ -339,7 +341,7 @@ class Translator {
       case tyflow: return flow_has_own_point(n[1]);
       case tymath: {
         const int32_t op = n[1];
-        if (op == mathrandom || op == mathexponent || op == mathsqrt || op < 0 || op > mathsqrt) return true;
+        if (!math_id_valid(op) || walker_computes(op)) return true;
         if (op == mathmod || op == mathdivide)
           return !(n[2] == 2 && is_number(arg(ai, 1)) && code_[arg(ai, 1) + 1] != 0);
         if (op == mathsetvar || op == mathinc || op == mathdec)
@@ -610,6 +612,19 @@ class Translator {
     out_.entries.push_back(e);
     return static_cast<int32_t>(out_.entries.size() - 1);
   }
+  // Where the walker hands over as it enters the loop at ai, nothing of it
+  // evaluated (its last value 0 goes to a free register): when every level's
+  // values have places the stack can be read back into.
+  void loop_entry(int32_t ai) {
+    for (size_t l = 0; l < path_.size(); ++l) {
+      const Path::Values values = path_.values(l);
+      for (size_t v = 0; v < values.size(); ++v)
+        if (values[v].ref().kind != kConst && values[v].ref().kind != kReg) return;
+    }
+    const Ref dst = alloc();
+    --top_;
+    entry(ai, dst);
+  }
 
   void push_level(int32_t ai) {
     const int32_t* n = at(ai);
@@ -661,6 +676,7 @@ class Translator {
     // A kind that is no node's fails below.
     if (!args_inside(ai) || static_cast<int64_t>(path_.size()) >= max_depth_) return fail();
     const int32_t base = top_;
+    if (is_loop_node(n[0], n[1])) loop_entry(ai);
     push_level(ai);
     Value v;
     switch (n[0]) {
@@ -714,7 +730,7 @@ class Translator {
   [[gnu::always_inline]] Value math(int32_t ai) {
     const int32_t* n = at(ai);
     const int32_t op = n[1], argc = n[2];
-    if (op < 0 || op > mathsqrt || argc != arity(op)) return fail();
+    if (!math_id_valid(op) || argc != math_arity(op)) return fail();
     // The first argument is kept in a register when the second can change
     // its variable or reach a point.
     auto keep0 = [&] { return argc == 2 && !pure(arg(ai, 1)); };
@@ -739,7 +755,7 @@ class Translator {
       if (op == mathsetvar) set_retvals(id, var);
       return {var, true};
     }
-    if (op == mathrandom || op == mathexponent || op == mathsqrt) return deopt(ai, keep0);
+    if (walker_computes(op)) return deopt(ai, keep0);
     if (op == mathandand || op == mathoror) {
       Value a = eval_arg(0, keep0);
       Ref r = alloc();
@@ -759,7 +775,7 @@ class Translator {
       const bool nz = b.ref().kind == kConst && const_value(b.ref()) != 0;
       if (nz && consts) {
         const int32_t x = const_value(a.ref()), y = const_value(b.ref());
-        return {konst(op == mathmod ? (y == -1 ? 0 : x % y) : (y == -1 ? -x : x / y)), true};
+        return {konst(op == mathmod ? math_mod(x, y) : math_divide(x, y)), true};
       }
       Ref r = alloc();
       if (nz) {
@@ -983,7 +999,7 @@ class Translator {
     Value v = eval_arg(0, true);
     int32_t target = -1;
     if (is_number(na)) {
-      const int32_t depth = unwind_blocks(code_[na + 1], static_cast<int32_t>(path_.size()) - 1, [&](int32_t d) {
+      const int32_t depth = UNWINDTODO(code_[na + 1], static_cast<int32_t>(path_.size()) - 1, [&](int32_t d) {
         const Level& a = path_[static_cast<size_t>(d)];
         return counts_for_unwind(a.kind, a.value);
       });
@@ -1112,7 +1128,7 @@ class Translator {
     at += quad(std::max<int64_t>(out_.has_locals ? hi - lo + 1 : 0, 4));
     out_.reg_base = static_cast<int32_t>(at);
     at += max_regs_ + 1;
-    for (int32_t d = 1; d < 5; ++d) {
+    for (int32_t d = 1; d < max_frames; ++d) {
       out_.nonlocal_base[d] = static_cast<int32_t>(at);
       at += out_.nonlocal_max[d] + 1;
     }
@@ -1287,29 +1303,6 @@ Translator::Scratch& Translator::shared_scratch() {
   std::unique_ptr<TranslatorScratch, TranslatorScratchDeleter>& kept = script_run.translator_scratch;
   if (!kept) kept.reset(new TranslatorScratch);
   return *kept;
-}
-
-bool may_run_compiled(const ScriptData& script) {
-  const int32_t* code = script.code.get();
-  if (!code || script.size < 3) return false;
-  const uint32_t leaf_max = static_cast<uint32_t>(script.size) - 3;
-  std::vector<bool> seen(leaf_max + 1);
-  std::vector<int32_t> todo{0};
-  while (!todo.empty()) {
-    const int32_t ai = todo.back();
-    todo.pop_back();
-    if (static_cast<uint32_t>(ai) > leaf_max) return true;  // malformed
-    if (seen[static_cast<uint32_t>(ai)]) continue;
-    seen[static_cast<uint32_t>(ai)] = true;
-    const int32_t* n = code + ai;
-    if (n[0] == tynumber || n[0] == tylocal || n[0] == tyglobal || n[0] == tynonlocal) continue;
-    if (is_loop_node(n[0], n[1]) || n[0] == tyscript) return true;
-    const int32_t argc = n[2];
-    const uint64_t end = uint64_t{static_cast<uint32_t>(ai)} + 3 + static_cast<uint32_t>(argc);
-    if (argc < 0 || end > static_cast<uint32_t>(script.size)) return true;
-    for (int32_t i = 0; i < argc; ++i) todo.push_back(n[3 + i]);
-  }
-  return false;
 }
 
 CompiledScriptPtr translate_script(const ScriptData& script) {

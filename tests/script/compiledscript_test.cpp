@@ -345,10 +345,17 @@ Trace run_form(bool compiled, uint32_t seed, int32_t step_limit, bool everywhere
   make_checks_fire(4);
   Trace t;
   if (RUNSCRIPT(kMain, true, false, "test") != 1) return t;
-  t.compiled = script_play.scrat[0].scr && script_play.scrat[0].scr->compiled;
+  // Made at the load (everywhere) or as the main script first enters a loop
+  // or makes a call.
+  const auto main_compiled = [] {
+    const ScriptData* s = SCRIPTCACHE_FIND(kMain);
+    return s && s->compiled;
+  };
+  t.compiled = main_compiled();
   for (int32_t i = 0; i < step_limit && (script_play.nowscript >= 0 || !script_play.script_queue.empty()); ++i) {
     fibrerig::run_step();
     t.steps.push_back(snapshot());
+    t.compiled |= main_compiled();
   }
   t.reports = interptest::reports;
   t.interrupts = seen_by_interrupt;
@@ -481,8 +488,8 @@ TEST_F(CompiledScriptTest, FiringChecksSeeTheWalkersState) {
     start_form(form == 1);
     make_checks_fire(6);
     ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-    ASSERT_EQ(script_play.scrat[0].scr->compiled != nullptr, form == 1);
     fibrerig::run_until_idle(50);
+    ASSERT_EQ(SCRIPTCACHE_FIND(kMain)->compiled != nullptr, form == 1);
     seen[form] = seen_by_interrupt;
     seen[form].push_back(snapshot());
     io_keybits = nullptr;
@@ -517,8 +524,8 @@ TEST_F(CompiledScriptTest, ChecksInPlainLoopsFireAtTheWalkersEdges) {
       start_form(form == 1);
       make_checks_fire(4);
       ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1) << k;
-      ASSERT_EQ(script_play.scrat[0].scr->compiled != nullptr, form == 1) << k;
       fibrerig::run_until_idle(50);
+      ASSERT_EQ(SCRIPTCACHE_FIND(kMain)->compiled != nullptr, form == 1) << k;
       seen[form] = seen_by_interrupt;
       seen[form].push_back(snapshot());
       io_keybits = nullptr;
@@ -642,39 +649,65 @@ TEST_F(CompiledScriptTest, TranslatorRefusesWhatItCannotProve) {
   EXPECT_NE(s->compiled, nullptr);
 }
 
-// By default only what the compiled form runs from its start is translated at
-// load (a loop or a call); straight code is walked, and translated only when
-// a compiled caller first calls it. The forms' memory counts in the cache.
-TEST_F(CompiledScriptTest, OnlyScriptsTheCompiledFormRunsAreTranslated) {
+// By default nothing is translated at load: a script is translated as the
+// walker first runs one of its loops (the compiled form takes over there)
+// or makes a call from it (the compiled form goes on after the call), or
+// when a compiled caller first calls it. A loop never reached leaves its
+// script walked. The forms' memory counts in the cache.
+TEST_F(CompiledScriptTest, ScriptsAreTranslatedWhenFirstWanted) {
   using interptest::script;
-  fibrerig::add_script(main_script(do_(for_(local(0), 1, 5, 1, do_(inc(global(0), call(2, local(0))))))));
+  fibrerig::add_script(main_script(do_(cmd(fibrerig::kEcho, 0),
+                                       for_(local(0), 1, 5, 1,
+                                            do_(inc(global(0), call(2, local(0))), cmd(fibrerig::kEcho, local(0)))))));
   fibrerig::add_script(script(2, do_(return_(multiply(local(0), 3))), 1, 1));
-  fibrerig::add_script(script(3, do_(setvar(global(1), 4))));
-  fibrerig::add_script(script(4, do_(setvar(global(1), call(3)))));
-  struct Case {
-    int32_t id;
-    bool translated;
-  };
-  for (const Case& c : {Case{kMain, true}, Case{2, false}, Case{3, false}, Case{4, true}}) {
-    const ScriptData* s = LOADSCRIPT(c.id, true);
+  fibrerig::add_script(script(3, do_(return_(4))));
+  fibrerig::add_script(script(4, do_(cmd(fibrerig::kEcho, 7), setvar(global(1), call(3)), cmd(fibrerig::kEcho, 8))));
+  fibrerig::add_script(script(5, do_(if_(global(9), then_(for_(local(0), 1, 5, 1, do_(inc(global(0))))), else_()))));
+  for (int32_t id : {kMain, 2, 3, 4, 5}) {
+    const ScriptData* s = LOADSCRIPT(id, true);
     ASSERT_NE(s, nullptr);
-    EXPECT_EQ(s->compiled != nullptr, c.translated) << c.id;
-    EXPECT_EQ(s->compiled_words > 0, c.translated) << c.id;
+    EXPECT_EQ(s->compiled, nullptr) << id;
   }
-  int64_t counted = 0;
-  for (int32_t id : {kMain, 4}) counted += SCRIPTCACHE_FIND(id)->compiled_words;
-  EXPECT_EQ(script_game.cached_compiled_words, counted);
-  EXPECT_EQ(script_game.idle_compiled_words, counted);
+  EXPECT_EQ(script_game.cached_compiled_words, 0);
 
   ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-  EXPECT_EQ(script_game.idle_compiled_words, SCRIPTCACHE_FIND(4)->compiled_words);  // the running one isn't idle
   fibrerig::run_until_idle(20);
   EXPECT_EQ(script_play.script_globals[0], 45);
-  const ScriptData* callee = SCRIPTCACHE_FIND(2);
-  ASSERT_NE(callee->compiled, nullptr);  // translated for the compiled caller's call
-  EXPECT_GT(compiled_form_seam.direct_calls, 0);
-  EXPECT_EQ(script_game.cached_compiled_words, counted + callee->compiled_words);
-  EXPECT_EQ(script_game.idle_compiled_words, script_game.cached_compiled_words);
+  EXPECT_NE(SCRIPTCACHE_FIND(kMain)->compiled, nullptr);
+  // The echoes in the loop ran from the compiled form, the one before it walked.
+  EXPECT_EQ(compiled_form_seam.commands_gone_on, 5);
+  ASSERT_NE(SCRIPTCACHE_FIND(2)->compiled, nullptr);  // for the compiled caller's call
+  EXPECT_EQ(compiled_form_seam.direct_calls, 5);
+
+  ASSERT_EQ(RUNSCRIPT(5, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(SCRIPTCACHE_FIND(5)->compiled, nullptr);  // its loop never ran
+  EXPECT_EQ(script_play.script_globals[0], 45);
+
+  // A call walked from script 4 translates it; the echo after the call runs
+  // from its compiled form, the one before walked. Its callee, straight code
+  // the walker called, stays walked.
+  ASSERT_EQ(RUNSCRIPT(4, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(script_play.script_globals[1], 4);
+  EXPECT_NE(SCRIPTCACHE_FIND(4)->compiled, nullptr);
+  EXPECT_EQ(SCRIPTCACHE_FIND(3)->compiled, nullptr);
+  EXPECT_EQ(compiled_form_seam.commands_gone_on, 6);
+
+  // A while runs its first pass walked; from its first back edge on, the
+  // compiled form runs it.
+  fibrerig::add_script(script(6, do_(while_(less(global(3), 4), do_(inc(global(3)), cmd(fibrerig::kEcho, global(3)))))));
+  ASSERT_EQ(RUNSCRIPT(6, true, false, "test"), 1);
+  fibrerig::run_until_idle(20);
+  EXPECT_EQ(script_play.script_globals[3], 4);
+  EXPECT_NE(SCRIPTCACHE_FIND(6)->compiled, nullptr);
+  EXPECT_EQ(compiled_form_seam.commands_gone_on, 9);
+
+  int64_t counted = 0;
+  for (int32_t id : {kMain, 2, 4, 6}) counted += SCRIPTCACHE_FIND(id)->compiled_words;
+  EXPECT_GT(counted, 0);
+  EXPECT_EQ(script_game.cached_compiled_words, counted);
+  EXPECT_EQ(script_game.idle_compiled_words, counted);
   FREESCRIPTS(0);
   EXPECT_EQ(script_game.cached_compiled_words, 0);
   EXPECT_EQ(script_game.idle_compiled_words, 0);
@@ -705,8 +738,8 @@ TEST_F(CompiledScriptTest, IdleCompiledFormsPastTheirBudgetAreDropped) {
   EXPECT_EQ(script_game.cached_compiled_words, 0);
   script_game.idle_compiled_words -= past_budget;
   ASSERT_EQ(RUNSCRIPT(kMain, true, false, "test"), 1);
-  EXPECT_NE(first->compiled, nullptr);
   fibrerig::run_until_idle(20);
+  EXPECT_NE(first->compiled, nullptr);
   EXPECT_EQ(script_play.script_globals[0], 30);
   EXPECT_EQ(script_game.cached_compiled_words, first->compiled_words);
 }

@@ -54,6 +54,29 @@ void write_failed(IPCChannel*& channel, size_t written, size_t length, const std
   CHANNEL_CLOSE(channel);
 }
 
+// What still waits (a reply before a close, "Q " among them) gets up to
+// kChannelCloseDrainMs to go out; whatever the peer hasn't taken by then is
+// dropped and logged.
+void drain_before_close(IPCChannel& channel) {
+  const auto start = std::chrono::steady_clock::now();
+  std::string_view rest = channel.out;
+  while (!rest.empty()) {
+    size_t taken = 0;
+    const int err = send_without_waiting(channel.fd, rest, taken);
+    rest.remove_prefix(taken);
+    if (err != 0 || rest.empty()) break;
+    const auto spent =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    if (spent >= kChannelCloseDrainMs) break;
+    pollfd p{channel.fd, POLLOUT, 0};
+    if (poll(&p, 1, static_cast<int>(kChannelCloseDrainMs - spent)) < 0 && errno != EINTR) break;
+  }
+  if (!rest.empty())
+    DEBUG("channel closed with " + std::to_string(rest.size()) + " of " + std::to_string(channel.out.size()) +
+          " waiting bytes not taken by the other end");
+  channel.out.clear();
+}
+
 std::string error_text(int err) {
   char buf[256];
   return strerror_r(err, buf, sizeof buf);
@@ -342,11 +365,7 @@ void CHANNEL_CLOSE(IPCChannel*& channel) {
 
 void CHANNEL_DELETE(IPCChannel* channel) {
   if (!channel) return;
-  if (channel->fd >= 0 && !channel->out.empty()) {
-    // A last try for what still waits (a reply before a close), without waiting.
-    size_t taken = 0;
-    send_without_waiting(channel->fd, channel->out, taken);
-  }
+  if (channel->fd >= 0 && !channel->out.empty()) drain_before_close(*channel);
   if (channel->fd >= 0) ::close(channel->fd);
   if (channel->listen_fd >= 0) ::close(channel->listen_fd);
   if (!channel->path.empty()) {

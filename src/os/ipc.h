@@ -43,6 +43,8 @@ IPCChannel* channel_from_fd(int fd);
 
 inline constexpr double kChannelStallSeconds = 5.0;
 inline constexpr size_t kChannelMaxWaitingBytes = size_t{4} << 20;
+// How long a close waits for the peer to take what still waits (ms).
+inline constexpr int64_t kChannelCloseDrainMs = 1000;
 
 // Writes text, or queues what the socket doesn't take now. False for a null
 // channel (nothing logged), or when the write fails or the peer counts as

@@ -281,6 +281,39 @@ TEST_F(IpcStallTest, WhatWaitsForAPeerThatReadsNothingIsBounded) {
   EXPECT_THAT(log_text(), HasSubstr("channel_write error (closing) (wrote 0 of 5000): the other end is not reading ("));
 }
 
+TEST_F(IpcStallTest, AClosePassesOnWhatWaitsAndLogsWhatThePeerNeverTakes) {
+  {
+    // The peer reads a moment after the close began: the reply queued last comes through.
+    EditorChannel editor;
+    std::string sent;
+    fill(editor.channel, sent);
+    ASSERT_TRUE(CHANNEL_WRITE_LINE(editor.channel, "Q "));
+    sent += "Q \n";
+    std::string got;
+    const int fd = editor.fd;
+    std::thread reader([&got, fd, want = sent.size()] {
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+      got = EditorEnd::receive_on(fd, want);
+    });
+    CHANNEL_CLOSE(editor.channel);
+    reader.join();
+    EXPECT_EQ(got.size(), sent.size());
+    EXPECT_TRUE(got == sent);
+    EXPECT_THAT(log_text(), Not(HasSubstr("waiting bytes not taken")));
+  }
+  {
+    // A peer that never reads: the close gives up after its time and says so.
+    EditorChannel editor;
+    std::string sent;
+    fill(editor.channel, sent);
+    const auto start = std::chrono::steady_clock::now();
+    CHANNEL_CLOSE(editor.channel);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_GE(took, std::chrono::milliseconds(kChannelCloseDrainMs));
+    EXPECT_THAT(log_text(), HasSubstr("waiting bytes not taken by the other end"));
+  }
+}
+
 TEST_F(IpcTest, FailedOpensLeaveTheVariableNull) {
   write_file_bytes("plain.txt", "not a socket");
   struct Case {

@@ -332,6 +332,9 @@ int32_t battle_exit(Battle& b, int32_t result) {
   GAMESTATE.vgamepad.in_battle = 0;
   REMAP_VIRTUAL_GAMEPAD("virtual_gamepad");
   SETKEYS();
+  // A key held through the end (the flee control, the one that opens the main
+  // menu) would go on repeating on the map: it waits for a new press.
+  hold_keys_until_release();
   battle_run.current_battle = nullptr;
   return result;
 }

@@ -144,7 +144,9 @@ bool DRAW_ALLMODEX_OVERLAYS(int32_t page) {
     overlay_message = replay_status();
   }
   if (!overlay_message.empty()) {
-    overlay_hooks.BASIC_TEXTBOX(overlay_message, ui(uiText), page, kFarEdge - 2);
+    // The text's y: the box reaches 5 pixels below the text, so its frame
+    // ends 2 pixels above the page's bottom edge.
+    overlay_hooks.BASIC_TEXTBOX(overlay_message, ui(uiText), page, kFarEdge - 7);
     drawn = true;
   }
   return drawn;

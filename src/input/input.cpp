@@ -7,12 +7,14 @@
 #include "os/debug.h"
 #include "util/util.h"
 
+#include <array>
 #include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 bool numpad_remapping_enabled = true;
 bool disable_native_text_input = false;
@@ -48,6 +50,9 @@ bool textinput_was_off = false;     // GETINPUTTEXT found text input off last ti
 bool in_setkeys_hook = false;       // guards GLOBAL_SETKEYS_HOOK against re-entry
 bool setkeys_ran = false;           // a previous SETKEYS set last_setkeys_time
 double last_setkeys_time = 0;       // engine clock of the previous SETKEYS
+// Keys of the state in use that read as up until released (hold_keys_until_release):
+// [0] the keyboard, [1 + j] joystick j; empty when none is held over.
+std::array<std::vector<uint8_t>, 1 + kNumJoysticks> held_over;
 
 MouseState mouse_state{};
 int32_t prev_wheel_total = 0;  // wheel of the previous update (already negated)
@@ -129,6 +134,7 @@ void reset_input_state() {
   in_setkeys_hook = false;
   setkeys_ran = false;
   last_setkeys_time = 0;
+  for (std::vector<uint8_t>& keys : held_over) keys.clear();
   mouse_state = MouseState{};
   prev_wheel_total = 0;
   mouse_focus_gate = false;
@@ -141,6 +147,37 @@ void reset_input_state() {
 
 // ---------------------------------------------------------------------------
 // SETKEYS
+
+namespace {
+
+// A held-over key that is still down (and not pressed anew) reads as up, so
+// its held time restarts and it can't repeat; released or pressed again, it
+// counts as usual from then on. Runs after the device's read, before its held
+// times advance.
+void mask_held_over(KEYARRAY& dev, std::vector<uint8_t>& held) {
+  bool any = false;
+  for (size_t k = 0; k < held.size() && k < dev.keybits.size(); ++k) {
+    if (!held[k]) continue;
+    int32_t& bits = dev.keybits[k];
+    if ((bits & KEYBIT_DOWN) && !(bits & KEYBIT_NEWPRESS)) {
+      bits = 0;
+      any = true;
+    } else {
+      held[k] = 0;
+    }
+  }
+  if (!any) held.clear();
+}
+
+// Before the device's read: the held-over keys are down again, as the device
+// last saw them, so a read that finds presses by comparing with the last
+// bits (joysticks, the replayed keys) doesn't take "still held" for a press.
+void unmask_held_over(KEYARRAY& dev, const std::vector<uint8_t>& held) {
+  for (size_t k = 0; k < held.size() && k < dev.keybits.size(); ++k)
+    if (held[k]) dev.keybits[k] |= KEYBIT_DOWN;
+}
+
+}  // namespace
 
 void SETKEYS(bool enable_inputtext) {
   double t0 = TIMER();
@@ -160,17 +197,25 @@ void SETKEYS(bool enable_inputtext) {
   last_setkeys_time = now;
   setkeys_ran = true;
 
+  // Keys held over apply to the state in use: the live one unless replaying.
+  const bool live_in_use = !input_replay_active;
   for (int32_t j = 0; j < kNumJoysticks; ++j) {
+    if (live_in_use) unmask_held_over(live_input.joys[j], held_over[1 + j]);
     live_input.joys[j].UPDATE_KEYBITS(j);
+    if (live_in_use) mask_held_over(live_input.joys[j], held_over[1 + j]);
     live_input.joys[j].UPDATE_KEYDOWN_TIMES(live_input);
   }
+  if (live_in_use) unmask_held_over(live_input.kb, held_over[0]);
   live_input.kb.UPDATE_KEYBITS();
+  if (live_in_use) mask_held_over(live_input.kb, held_over[0]);
   live_input.kb.UPDATE_KEYDOWN_TIMES(live_input);
   live_input.kb.inputtext = READ_INPUTTEXT();
   live_input.UPDATE_CARRAY();
 
   if (input_replay_active) {
+    unmask_held_over(replay_input.kb, held_over[0]);
     REPLAY_INPUT_TICK();
+    mask_held_over(replay_input.kb, held_over[0]);
     replay_input.kb.UPDATE_KEYDOWN_TIMES(replay_input);
     for (JOYSTICKSTATE& joy : replay_input.joys) joy.UPDATE_KEYDOWN_TIMES(replay_input);
     replay_input.UPDATE_CARRAY();
@@ -271,6 +316,27 @@ void CLEARKEYS() {
   CLEARCLICK(mouse_state, 1);
   CLEARCLICK(mouse_state, 2);
   CLEARCLICK(mouse_state, 4);
+}
+
+void hold_keys_until_release() {
+  CLEARKEYS();
+  InputState& st = state_in_use();
+  auto mark = [](KEYARRAY& dev, std::vector<uint8_t>& held) {
+    held.assign(dev.keybits.size(), 0);
+    bool any = false;
+    for (size_t k = 0; k < held.size(); ++k) {
+      held[k] = (dev.keybits[k] & KEYBIT_DOWN) ? 1 : 0;
+      if (held[k]) dev.keybits[k] = 0;
+      any = any || held[k];
+    }
+    if (!any) held.clear();
+  };
+  mark(st.kb, held_over[0]);
+  for (int32_t j = 0; j < kNumJoysticks; ++j) mark(st.joys[j], held_over[1 + j]);
+  st.UPDATE_CARRAY();
+  // Mouse buttons held now go unseen, their release too, until all are up
+  // (as the click that focused the window).
+  if (mouse_state.buttons) mouse_focus_gate = false;
 }
 
 void GET_KEY_MAPPINGS(std::vector<KeyMapping>& out) { out = state_in_use().kb.mappings; }

@@ -76,6 +76,11 @@ void CLEARKEY(int32_t key, bool clear_keydown_time = false);
 void REAL_CLEARKEY(int32_t key, bool clear_keydown_time = false);
 // All keys, control codes and the left, right and middle clicks of the state in use.
 void CLEARKEYS();
+// CLEARKEYS, and every keyboard key and joystick button held now reads as up
+// (no press, no repeat) until it is released or pressed anew, and mouse
+// buttons held now go unseen (their release too) until all are up: what was
+// held as one screen ended doesn't act on the next.
+void hold_keys_until_release();
 
 // Keyboard control mappings of the state in use.
 void GET_KEY_MAPPINGS(std::vector<KeyMapping>& out);

@@ -369,8 +369,10 @@ constexpr std::array<R, 29> status_screen = {{
      .anchorh = 1, .s = "${LMP1}/${LMP2}/${LMP3}/${LMP4}\n${LMP5}/${LMP6}/${LMP7}/${LMP8}"},
     {.parent = 20, .type = slText, .y = 101, .w = 64, .h = 10, .alignh = 1, .anchorh = 1, .s = "${MONEY}",
      .col = -17},
-    // 28-29: page two, the elements
-    {.parent = 14, .type = slRectangle, .padt = 4, .padl = 8, .padr = 8, .padb = 4, .fill = 1, .rect_style = 3},
+    // 28-29: page two, the elements; the box clips, so a list longer than it
+    // holds stays inside its frame
+    {.parent = 14, .type = slRectangle, .clip = 1, .padt = 4, .padl = 8, .padr = 8, .padb = 4, .fill = 1,
+     .rect_style = 3},
     {.parent = 28, .type = slText, .fill = 1, .s = "${ELEMENTS}", .wrap = 1},
 }};
 

@@ -3,6 +3,7 @@
 #include "../gamedata/gfxresourcetest.h"
 #include "gamedata/texthelpers.h"
 #include "gfx/drawing.h"
+#include "image/overlays.h"
 #include "os/debug.h"
 #include "slices/slices.h"
 #include "sprites/rgfx.h"
@@ -39,6 +40,30 @@ TEST_F(GfxHooksTest, TheTextBoxDrawsItsBoxInTheGamesColours) {
   BASIC_TEXTBOX("Hello", -1, 0, 0);
   EXPECT_GT(drawn_pixels(), 0);
   EXPECT_EQ(READPIXEL(vpages[0], vpages[0]->w / 2, 6), gamedata_run.boxlook[2].bgcol) << "style 2's background";
+}
+
+// The message box sits at the page's foot with its frame on the page, for
+// one line and for a message that wraps to two (a finished GIF recording).
+TEST_F(GfxHooksTest, TheOverlayMessageBoxEndsTwoPixelsAboveTheBottom) {
+  const Palette pal = builtin_palette();
+  DEFAULTUICOLORS(pal.data(), gamedata_run.uilook, gamedata_run.boxlook);
+  INSTALL_GAME_GRAPHICS_HOOKS();
+  for (const char* text : {"Recorded demo0001.gif", "Recorded demo0001.gif (Compressing...)"}) {
+    SCOPED_TRACE(text);
+    CLEARPAGE(0, 0);
+    SHOW_OVERLAY_MESSAGE(text, 10.0);
+    ASSERT_TRUE(DRAW_ALLMODEX_OVERLAYS(0));
+    int32_t top = -1, bottom = -1;
+    for (int32_t y = 0; y < vpages[0]->h; ++y)
+      for (int32_t x = 0; x < vpages[0]->w; ++x)
+        if (READPIXEL(vpages[0], x, y) != 0) {
+          if (top < 0) top = y;
+          bottom = y;
+        }
+    EXPECT_EQ(bottom, vpages[0]->h - 3) << "the box's last row";
+    EXPECT_GT(top, vpages[0]->h / 2);
+    HIDE_OVERLAYS();
+  }
 }
 
 TEST_F(GfxHooksTest, SpritesReadGenAndBoxBordersComeFromTheSpriteCache) {

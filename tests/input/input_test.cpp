@@ -494,6 +494,65 @@ TEST_F(InputTest, ClearkeysKeepsOnlyHeldKeysAndDropsClicks) {
   EXPECT_EQ(live_input.kb.keydown_ms[SC_ENTER], 0);
 }
 
+TEST_F(InputTest, KeysHeldOverWaitForANewPress) {
+  press(SC_ESC);
+  press(SC_ENTER);
+  joy_button(1, true);
+  tick();
+  hold_keys_until_release();
+  EXPECT_EQ(KEYVAL(SC_ESC), 0);
+  EXPECT_EQ(READMOUSE().clicks, 0);
+  // Held on for two seconds: no press, no repeat, for keys and buttons alike.
+  for (int32_t t = 0; t < 36; ++t) {
+    tick();
+    ASSERT_EQ(KEYVAL(SC_ESC), 0) << "tick " << t;
+    ASSERT_EQ(KEYVAL(CC_CANCEL), 0) << "tick " << t;
+    ASSERT_EQ(JOYKEYVAL(1, 0, 0, 0, false), 0) << "tick " << t;
+    ASSERT_EQ(KEYVAL(SC_ENTER), 0) << "tick " << t;
+  }
+  // A key held down after the hold counts at once.
+  press(SC_SPACE);
+  tick();
+  EXPECT_EQ(KEYVAL(SC_SPACE), 7);
+  // Released, then pressed anew: a new press, and repeats as usual.
+  release(SC_ESC);
+  joy_button(1, false);
+  tick();
+  EXPECT_EQ(KEYVAL(SC_ESC), 0);
+  press(SC_ESC);
+  joy_button(1, true);
+  tick();
+  EXPECT_EQ(KEYVAL(SC_ESC), 7);
+  EXPECT_GT(JOYKEYVAL(1, 0, 0, 0, false), 1);
+  // Released and pressed again between two reads: that press counts.
+  tap(SC_ENTER);
+  press(SC_ENTER);
+  tick();
+  EXPECT_EQ(KEYVAL(SC_ENTER), 7);
+  for (int32_t t = 0; t < 11; ++t) tick();
+  EXPECT_GT(KEYVAL(SC_ESC), 1) << "held 660 ms: it repeats";
+}
+
+TEST_F(InputTest, MouseButtonsHeldOverGoUnseenUntilAllAreUp) {
+  mouse_down(2);
+  tick();
+  ASSERT_EQ(READMOUSE().buttons, 2);
+  hold_keys_until_release();
+  for (int32_t t = 0; t < 20; ++t) {
+    tick();
+    ASSERT_EQ(READMOUSE().buttons, 0) << "tick " << t;
+  }
+  mouse_held = 0;
+  tick();
+  EXPECT_EQ(READMOUSE().release, 0) << "its release is not seen";
+  mouse_down(2);
+  tick();
+  EXPECT_EQ(READMOUSE().clicks, 2) << "a new click is";
+  mouse_held = 0;
+  tick();
+  EXPECT_EQ(READMOUSE().release, 2);
+}
+
 TEST_F(InputTest, AnyKeyPressedLevelsAndMouseButtons) {
   press(SC_LEFT_ALT);
   press(SC_NUM_LOCK);

@@ -1,6 +1,7 @@
 #include "menus/statusscreen.h"
 
 #include "gamedata/levels.h"
+#include "gfx/allmodex.h"
 #include "menus/statustest.h"
 #include "gamedata/heroes.h"
 #include "ui/planks.h"
@@ -382,3 +383,57 @@ TEST_F(StatusScreenTest, RefreshesLeaveTheTreeTheirStepsLeave) {
 }
 
 }  // namespace
+
+namespace {
+
+// The visible page's pixels, row by row.
+std::vector<uint8_t> shown_pixels() {
+  const Frame* page = vpages[vpage];
+  std::vector<uint8_t> out;
+  for (int32_t y = 0; y < page->h; ++y)
+    out.insert(out.end(), page->image + y * page->pitch, page->image + y * page->pitch + page->w);
+  return out;
+}
+
+}  // namespace
+
+// A hero weak to all 64 elements has 65 lines on the elements page, more than
+// its box holds: they are cut at the box, and the page outside it shows what
+// it shows for a hero without elemental effects.
+TEST_F(StatusScreenTest, ALongElementsPageStaysInsideItsBox) {
+  gamedata_game.gen[genNumElements] = 64;
+  auto elements_page = [&](float factor, XYPair& box_at, XYPair& box_size) {
+    hero(0, 0, "Ava").elementals.fill(factor);
+    open(0);
+    EXPECT_FALSE(tick({SC_ENTER}));
+    EXPECT_EQ(page(), 1);
+    Slice* box = GETSELECTSLICEDATA(select())->index == 1 ? select()->LastChild : nullptr;
+    EXPECT_TRUE(box && box->FirstChild && box->FirstChild->SliceType == slText);
+    CLEARPAGE(vpage, 0);
+    DRAWSLICE(st_.root, vpage);
+    if (box) {
+      box_at = {box->ScreenX, box->ScreenY};
+      box_size = {box->Width, box->Height};
+    }
+    std::vector<uint8_t> pixels = shown_pixels();
+    STATUS_SCREEN_CLOSE(st_);
+    return pixels;
+  };
+  XYPair at, size, long_at, long_size;
+  const std::vector<uint8_t> plain = elements_page(1.0f, at, size);
+  const std::vector<uint8_t> long_list = elements_page(2.0f, long_at, long_size);
+  ASSERT_EQ(at, long_at);
+  ASSERT_EQ(size, long_size);
+  ASSERT_EQ(plain.size(), long_list.size());
+  const int32_t w = vpages[vpage]->w;
+  int32_t outside = 0, inside = 0;
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (plain[i] == long_list[i]) continue;
+    const int32_t x = static_cast<int32_t>(i) % w, y = static_cast<int32_t>(i) / w;
+    const bool in_box = x >= at.x && x < at.x + size.x && y >= at.y && y < at.y + size.y;
+    (in_box ? inside : outside) += 1;
+  }
+  EXPECT_GT(inside, 0) << "the long list is drawn";
+  EXPECT_EQ(outside, 0) << "pixels changed outside the elements box at " << at.x << "," << at.y << " " << size.x
+                        << "x" << size.y;
+}

@@ -169,7 +169,7 @@ const std::vector<std::string> kStatusScreenGolden = {
     "\"${LMP1}/${LMP2}/${LMP3}/${LMP4}\n${LMP5}/${LMP6}/${LMP7}/${LMP8}\" col0 outline0 wrap0 bg0",
     "              Text L0 @0,101 64x10 vis1 clip0 al1,0 an1,0 pad0,0,0,0 fill0/0 | \"${MONEY}\" col-17 outline0 "
     "wrap0 bg0",
-    "        Rectangle L0 @0,0 0x0 vis1 clip0 al0,0 an0,0 pad4,8,8,4 fill1/0 | style3 border3 trans0 fuzz50",
+    "        Rectangle L0 @0,0 0x0 vis1 clip1 al0,0 an0,0 pad4,8,8,4 fill1/0 | style3 border3 trans0 fuzz50",
     "          Text L0 @0,0 0x10 vis1 clip0 al0,0 an0,0 pad0,0,0,0 fill1/0 | \"${ELEMENTS}\" col0 outline0 wrap1 bg0",
 };
 

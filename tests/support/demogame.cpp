@@ -215,7 +215,8 @@ FramePixels title_backdrop(const std::vector<int32_t>& font) {
 
 enum DemoTile : uint8_t { tGrass, tFlowers, tPath, tWater, tTree, tWall, tRoof, tDoor, kDemoTiles };
 // The tiles only the demo as played draws: inside the house and the village.
-enum DemoFullTile : uint8_t { tFloor = kDemoTiles, tTable, tBed, tCounter, kDemoFullTiles };
+// The gate: a double gate standing open across the road, its posts in the trees.
+enum DemoFullTile : uint8_t { tFloor = kDemoTiles, tTable, tBed, tCounter, tGate, kDemoFullTiles };
 
 uint32_t hash(uint32_t v) {
   v ^= v >> 16;
@@ -255,6 +256,12 @@ FramePixels tileset_page(bool full = false) {
           case tTable: col = (y < 3 || y > 16) ? kEarth + 5 : (x < 2 || x > 17) ? kEarth + 3 : kEarth + 8; break;
           case tBed: col = (x < 2 || x > 17) ? kEarth + 3 : y < 8 ? 1 : kTunicBlue; break;  // pillow over blanket
           case tCounter: col = y < 5 ? kEarth + 12 : (y % 5 == 0 ? kEarth + 4 : kEarth + 7); break;
+          case tGate:  // on the road: the posts at the top and bottom, the two leaves swung open along them
+            col = kEarth + 9 + static_cast<int>(n % 3);
+            if ((y >= 4 && y <= 6) || (y >= 13 && y <= 15))
+              if (x >= 8) col = (x % 4 == 0 || y == 4 || y == 15) ? kEarth + 2 : kEarth + 5;
+            if ((y < 5 || y > 14) && x >= 4 && x <= 9) col = (x == 4 || x == 9) ? kOutline : kEarth + 2;
+            break;
           default: break;
         }
         c.put(x0 + x, y0 + y, col);
@@ -861,7 +868,7 @@ std::vector<std::string> wall_art_of(const std::vector<std::vector<uint8_t>>& ti
 MapBuilder full_meadow() {
   DemoMap m = demo_map();
   m.tiles[kStartY][kMeadowGateX] = tPath;
-  m.tiles[kStartY][kMeadowGateX + 1] = tPath;
+  m.tiles[kStartY][kMeadowGateX + 1] = tGate;
   NpcDefinition villager;
   villager.picture = kWalkFigure;
   villager.textbox = boxVillager;
@@ -1094,6 +1101,9 @@ GameBuilder full_demo_game() {
   says[boxInnkeeper] = text_box({"A soft bed for tired walkers."});
   says[boxInnkeeper].shop_cond = -1;
   says[boxInnkeeper].shop_or_inn = -kDemoInnPrice;
+  // At the screen's foot, clear of the inn's party list and prompt (drawn
+  // over the page on screen, this box with it).
+  says[boxInnkeeper].box_y = kDemoInnBoxY;
   says[boxChest] = text_box({"The old chest holds a Sword!", "Equip it from the menu."});
   says[boxAshAsks] = text_box({"Ash: Wren! Off on a walk?", "May I come along?"});
   says[boxAshAsks].has_choices = true;

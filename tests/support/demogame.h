@@ -83,6 +83,7 @@ inline constexpr int32_t kDemoHouseMap = 1, kDemoVillageMap = 2;
 inline constexpr int32_t kDemoTagAshAgreed = 2, kDemoTagAshJoined = 3;
 inline constexpr int32_t kDemoStartGold = 20, kDemoStartHerbs = 2;
 inline constexpr int32_t kDemoHerbPrice = 8, kDemoSwordPrice = 24, kDemoSwordAtk = 6, kDemoInnPrice = 10;
+inline constexpr int32_t kDemoInnBoxY = 44;  // the innkeeper's box: top at 4 * 44 + 4 = 180
 inline constexpr int32_t kDemoHerbSellPrice = 4, kDemoSwordSellPrice = 12;
 // The description the file browser shows (at most 38 characters).
 inline constexpr const char* kDemoAboutLine = "A meadow, a house, a village, Slimes";

@@ -166,6 +166,9 @@ std::string stuff_lump(const std::vector<std::vector<StuffRecord>>& shops, int32
 
 std::vector<int32_t> equip_item_buffer(const EquipItem& item) {
   std::vector<int32_t> buf(240, 0);
+  // Normal damage from every element, as a new item has it: a zero here
+  // would make its wearer immune.
+  for (int32_t e = 0; e < maxElements; ++e) SERSINGLE(buf, 82 + 2 * e, 1.0f);
   WRITEBADBINSTRING(item.name, buf, 0, 8, 0);
   WRITEBADBINSTRING(item.description, buf, 9, 36, 0);
   for (size_t i = 0; i < item.bonus.size(); ++i) buf[54 + i] = item.bonus[i];

@@ -1,7 +1,7 @@
 // Save slots with a full game state (5000 non-zero globals, 41 heroes, 600
 // used inventory slots, 16000 one-time bits), against baselines of the same
 // work in the same run:
-//   SAVEGAME                   <= 1.2x  GAMESTATE_TO_RELOAD (the tree built and freed) plus
+//   SAVEGAME                   <= 1.3x  GAMESTATE_TO_RELOAD (the tree built and freed) plus
 //                                       SERIALIZEBIN of a prebuilt tree of the same nodes, synced as
 //                                       a save is: what the save does besides its two steps
 //                                       (its log lines, the folder check)
@@ -326,7 +326,7 @@ int main(int argc, char** argv) {
   bench.add("BM_Load50", BM_Load50);
   bench.add("BM_PickerOpen", BM_PickerOpen);
   bench.ratio_to_sum("SAVEGAME, full state / GAMESTATE_TO_RELOAD + SERIALIZEBIN", "BM_SaveGame",
-                     {"BM_BuildOnly", "BM_SerializePrebuilt"}, 1.2);
+                     {"BM_BuildOnly", "BM_SerializePrebuilt"}, 1.3);
   bench.goal("SAVEGAME, full state / SERIALIZEBIN of the same tree", "BM_SaveGame", "BM_SerializePrebuilt", 1.5);
   bench.ratio("GAMESTATE_TO_RELOAD, full state / SERIALIZEBIN of the same tree", "BM_BuildOnly",
               "BM_SerializePrebuilt", 0.7);

@@ -6,7 +6,8 @@
 //   10,000 clipped 20x20 transparent sprites onto 320x200 <= 2x   memcpy of the visible rows
 //                                                                  of each (clipped beforehand)
 //   surface copy 8-bit to 32-bit, 1920x1080               <= 1.3x a `d[i] = pal[s[i]]` loop
-//   surface copy 32-bit opaque, 1920x1080                 <= 1.2x memcpy
+//   surface copy 32-bit opaque, 1920x1080                 <= 1.6x memcpy (both sides stream 8 MB:
+//                                                            0.89-1.40 on a busy memory bus)
 // The summary at the end prints one line per ratio: the median over pairs of
 // batches of the two sides run back to back. Exit status 1 when a limit is
 // missed.
@@ -210,7 +211,7 @@ const std::vector<Ratio> kRatios = {
     {"blit 320x200 transparent Palette16 / select loop", "blit320_trans_pal", "select320", 2.0},
     {"10000 clipped 20x20 sprites / memcpy of visible rows", "sprites_clipped", "sprites_memcpy", 2.0},
     {"surface copy 8->32 1920x1080 / lookup loop", "copy8to32", "lut1920", 1.3},
-    {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.2},
+    {"surface copy 32 opaque 1920x1080 / memcpy", "copy32", "memcpy1920x4", 1.6},
 };
 
 }  // namespace

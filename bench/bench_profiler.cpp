@@ -1,7 +1,12 @@
 // The profiler's cost on a call-heavy script: 100,000 calls of a two-argument
 // script returning their sum, run as a new fibre to its end with profiling on,
-// against the same run with profiling off: at most 1.3x.
-// Exits with status 1 when the limit is missed.
+// against the same run with profiling off plus the two readings of the
+// profiler's clock each profiled call takes, timed alone in the same run: at
+// most 1.05x. The clock bounds what profiling can cost (two readings of a
+// virtual machine's time-stamp counter take about 0.7 of an unprofiled call),
+// so the limit holds the profiler's own work to that floor and a small margin.
+// Profiled / unprofiled alone is shown. Exits with status 1 when the limit is
+// missed.
 #include "benchutil.h"
 #include "os/folders.h"
 #include "script/calltiming.h"
@@ -89,7 +94,9 @@ int main(int argc, char** argv) {
   bench.add("BM_CallsProfiled", BM_Calls<true>);
   bench.add("BM_Calls", BM_Calls<false>);
   bench.add("BM_ClockReads", BM_ClockReads);
-  bench.ratio("100,000 calls profiled / unprofiled", "BM_CallsProfiled", "BM_Calls", 1.3);
+  bench.ratio_to_sum("100,000 calls profiled / unprofiled + 200,000 clock readings", "BM_CallsProfiled",
+                     {"BM_Calls", "BM_ClockReads"}, 1.05);
+  bench.ratio("100,000 calls profiled / unprofiled", "BM_CallsProfiled", "BM_Calls", 0);
   bench.ratio("200,000 profiler clock readings alone / 100,000 unprofiled calls", "BM_ClockReads", "BM_Calls", 0);
   return bench.run() ? 0 : 1;
 }

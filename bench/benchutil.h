@@ -12,6 +12,10 @@
 //   bench.add("BM_Fade", BM_Fade);
 //   bench.ratio("fade step / memcpy", "BM_Fade", "BM_Memcpy", 3.0);
 //   return bench.run() ? 0 : 1;
+//
+// A limit given to ratio() or below() is a guard: missing it fails the run.
+// One given to goal() is a target the code is working towards: it is printed
+// beside the figure ("goal", "met" or "not met") and never fails the run.
 #pragma once
 
 #include <benchmark/benchmark.h>  // DoNotOptimize and ClobberMemory
@@ -135,9 +139,9 @@ inline double quantile(const std::vector<double>& sorted, double q) {
 // run() sizes each benchmark's batch (iterations) to last about --batch-ms,
 // then runs rounds until at least --rounds rounds and --seconds seconds have
 // passed. In a round every ratio runs one batch of its measured benchmark and
-// one of its baseline back to back, in turn measured first and baseline
-// first, and the pair gives one ratio of the two times per iteration; a ratio
-// is the median of its pairs. Benchmarks in no ratio run one batch a round.
+// one of its baseline (of each, when the baseline is a sum) back to back, in
+// turn measured first and baseline first, and the pair gives one ratio of the
+// two times per iteration; a ratio is the median of its pairs. Benchmarks in no ratio run one batch a round.
 // A benchmark's time is the mean time per iteration of its kFastest fastest
 // batches; a time limit is on it.
 class Bench {
@@ -181,17 +185,23 @@ class Bench {
   // was left out.
   void ratio(std::string what, const std::string& measured, const std::string& baseline,
              double limit = 0, int decimals = 3) {
-    Entry* m = find(measured);
-    Entry* b = find(baseline);
-    if (!m || !b) return;
-    Ratio r;
-    r.what = std::move(what);
-    r.measured = m - entries_.data();
-    r.baseline = b - entries_.data();
-    r.limit = limit;
-    r.decimals = decimals;
-    m->paired = b->paired = true;
-    ratios_.push_back(std::move(r));
+    add_ratio(std::move(what), measured, {baseline}, limit, decimals);
+  }
+  // The same against the sum of several baselines' times per iteration, each
+  // run one batch in the same round as the measured benchmark: a whole
+  // against the steps it is made of.
+  void ratio_to_sum(std::string what, const std::string& measured, const std::vector<std::string>& baselines,
+                    double limit = 0, int decimals = 3) {
+    add_ratio(std::move(what), measured, baselines, limit, decimals);
+  }
+  // "<what> <measured / baseline>  (goal G)  met|not met": a target, not a
+  // guard; it never fails the run. A limit given as well is a guard on the
+  // same figure: "(limit L, goal G)  ok, goal not met".
+  void goal(std::string what, const std::string& measured, const std::string& baseline, double target,
+            double limit = 0, int decimals = 3) {
+    const size_t before = ratios_.size();
+    add_ratio(std::move(what), measured, {baseline}, limit, decimals);
+    if (ratios_.size() > before) ratios_.back().goal = target;
   }
 
   // "<what> <time> ms  (limit L ms)  ok|TOO SLOW" for a limit on a
@@ -212,11 +222,11 @@ class Bench {
         break;
       for (size_t k = 0; k < ratios_.size(); ++k) {
         Ratio& r = ratios_[k];
-        Entry& m = entries_[r.measured];
-        Entry& b = entries_[r.baseline];
         const bool measured_first = (round + k) % 2 == 0;
         double tm = 0, tb = 0;
-        if (measured_first ? !batch(m, tm) || !batch(b, tb) : !batch(b, tb) || !batch(m, tm)) continue;
+        if (measured_first ? !batch(entries_[r.measured], tm) || !baseline_batches(r, tb)
+                           : !baseline_batches(r, tb) || !batch(entries_[r.measured], tm))
+          continue;
         r.pairs.push_back(tm / tb);
       }
       for (Entry& e : entries_)
@@ -263,8 +273,10 @@ class Bench {
   };
   struct Ratio {
     std::string what;
-    ptrdiff_t measured = 0, baseline = 0;  // in entries_
-    double limit = 0;
+    ptrdiff_t measured = 0;            // in entries_
+    std::vector<ptrdiff_t> baselines;  // in entries_; their times are summed
+    double limit = 0;                  // a guard when above 0
+    double goal = 0;                   // a target when above 0
     int decimals = 3;
     std::vector<double> pairs;  // measured / baseline of each pair (sorted by report())
   };
@@ -291,6 +303,43 @@ class Bench {
     for (Entry& e : entries_)
       if (e.name == name) return &e;
     return nullptr;
+  }
+
+  void add_ratio(std::string what, const std::string& measured, const std::vector<std::string>& baselines,
+                 double limit, int decimals) {
+    Entry* m = find(measured);
+    if (!m || baselines.empty()) return;
+    Ratio r;
+    for (const std::string& name : baselines) {
+      Entry* b = find(name);
+      if (!b) return;
+      r.baselines.push_back(b - entries_.data());
+    }
+    r.what = std::move(what);
+    r.measured = m - entries_.data();
+    r.limit = limit;
+    r.decimals = decimals;
+    m->paired = true;
+    for (ptrdiff_t b : r.baselines) entries_[b].paired = true;
+    ratios_.push_back(std::move(r));
+  }
+
+  // One batch of each of r's baselines: the sum of their times per iteration.
+  bool baseline_batches(const Ratio& r, double& per_iteration) {
+    per_iteration = 0;
+    for (ptrdiff_t b : r.baselines) {
+      double t = 0;
+      if (!batch(entries_[b], t)) return false;
+      per_iteration += t;
+    }
+    return true;
+  }
+
+  bool failed(const Ratio& r) const {
+    if (!entries_[r.measured].error.empty()) return true;
+    for (ptrdiff_t b : r.baselines)
+      if (!entries_[b].error.empty()) return true;
+    return false;
   }
 
   // One batch of n iterations: its seconds, or false (and e.error) on failure.
@@ -354,22 +403,33 @@ class Bench {
                   e.samples.size());
     }
     std::printf("\nratios (median of the pairs; the middle half of the pairs in brackets)\n");
+    int goals = 0, goals_met = 0;
     for (Ratio& r : ratios_) {
-      if (r.pairs.empty() || !entries_[r.measured].error.empty() || !entries_[r.baseline].error.empty())
-        continue;  // a side failed
+      if (r.pairs.empty() || failed(r)) continue;  // a side failed
       std::sort(r.pairs.begin(), r.pairs.end());
       const double v = quantile(r.pairs, 0.5);
       char spread[64];
       std::snprintf(spread, sizeof spread, "[%.*f-%.*f]", r.decimals, quantile(r.pairs, 0.25),
                     r.decimals, quantile(r.pairs, 0.75));
-      if (r.limit > 0) {
-        const bool met = v <= r.limit;
-        ok &= met;
-        std::printf("%-58s %8.*f  (limit %g)  %-8s  %s\n", r.what.c_str(), r.decimals, v, r.limit,
-                    met ? "ok" : "TOO SLOW", spread);
-      } else {
-        std::printf("%-58s %8.*f  %s\n", r.what.c_str(), r.decimals, v, spread);
+      const bool within = v <= r.limit, reached = v <= r.goal;
+      if (r.limit > 0) ok &= within;
+      if (r.goal > 0) {
+        ++goals;
+        goals_met += reached;
       }
+      char bounds[64] = "", verdict[64] = "";
+      if (r.limit > 0 && r.goal > 0) {
+        std::snprintf(bounds, sizeof bounds, "  (limit %g, goal %g)", r.limit, r.goal);
+        std::snprintf(verdict, sizeof verdict, "  %s, goal %s", within ? "ok" : "TOO SLOW",
+                      reached ? "met" : "not met");
+      } else if (r.limit > 0) {
+        std::snprintf(bounds, sizeof bounds, "  (limit %g)", r.limit);
+        std::snprintf(verdict, sizeof verdict, "  %-8s", within ? "ok" : "TOO SLOW");
+      } else if (r.goal > 0) {
+        std::snprintf(bounds, sizeof bounds, "  (goal %g)", r.goal);
+        std::snprintf(verdict, sizeof verdict, "  %-8s", reached ? "met" : "not met");
+      }
+      std::printf("%-58s %8.*f%s%s  %s\n", r.what.c_str(), r.decimals, v, bounds, verdict, spread);
     }
     for (const Limit& l : limits_) {
       const double s = seconds(entries_[l.entry].name);
@@ -379,6 +439,7 @@ class Bench {
       std::printf("%-58s %8.1f ms  (limit %g ms)  %s\n", l.what.c_str(), s * 1000,
                   l.seconds * 1000, met ? "ok" : "TOO SLOW");
     }
+    if (goals > 0) std::printf("goals (not limits): %d of %d met\n", goals_met, goals);
     return ok;
   }
 

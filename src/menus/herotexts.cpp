@@ -1,6 +1,7 @@
 #include "menus/herotexts.h"
 
 #include "gamedata/names.h"
+#include "formats/reload.h"
 #include "gamedata/texthelpers.h"
 #include "menus/elementtexts.h"
 #include "os/debug.h"
@@ -14,8 +15,8 @@
 
 namespace {
 
-constexpr std::array<const char*, kHeroStats> kStatCodes = {"HP",    "MP",    "ATK",   "AIM", "DEF",   "DODGE",
-                                                            "MAGIC", "WILL",  "SPEED", "CTR", "FOCUS", "HITX"};
+constexpr std::array<std::string_view, kHeroStats> kStatCodes = {"HP",    "MP",   "ATK",   "AIM", "DEF",   "DODGE",
+                                                                 "MAGIC", "WILL", "SPEED", "CTR", "FOCUS", "HITX"};
 
 // The hero in party slot *arg, or null (no pointer, a slot outside 0..40, no hero).
 const HeroState* hero_at(void* arg) {
@@ -78,13 +79,21 @@ bool fixed_code(const HeroState& h, int32_t slot, const std::string& code, std::
 
 }  // namespace
 
+// SHOULD_HIDE_HERO_STAT of every stat in one walk of "stat_options": the
+// first "stat" child of each number decides, as its path look-up finds.
 HeroCodeContext::HeroCodeContext(const HeroDefinition& def) {
-  for (int32_t stat = 0; stat < kHeroStats; ++stat)
-    hidden[static_cast<size_t>(stat)] = SHOULD_HIDE_HERO_STAT(def, stat);
+  std::array<bool, kHeroStats> seen{};
+  RELOAD::Node* options = RELOAD::GETCHILDBYNAME(def.reld, "stat_options");
+  for (RELOAD::Node* ch = RELOAD::FIRSTCHILD(options, "stat"); ch; ch = RELOAD::NEXTSIBLING(ch, "stat")) {
+    const int64_t stat = RELOAD::GETINTEGER(ch);
+    if (stat < 0 || stat >= kHeroStats || seen[static_cast<size_t>(stat)]) continue;
+    seen[static_cast<size_t>(stat)] = true;
+    hidden[static_cast<size_t>(stat)] = RELOAD::GETCHILDBYNAME(ch, "hide") != nullptr;
+  }
 }
 
 std::string STATCODENAME(int32_t stat) {
-  if (stat >= 0 && stat < kHeroStats) return kStatCodes[static_cast<size_t>(stat)];
+  if (stat >= 0 && stat < kHeroStats) return std::string(kStatCodes[static_cast<size_t>(stat)]);
   DEBUG("StatCodeName: invalid stat number " + std::to_string(stat));
   return "???";
 }

@@ -1,5 +1,7 @@
 #include "menus/statusscreen.h"
 
+#include <array>
+
 #include "gamedata/gen.h"
 #include "gamedata/general.h"
 #include "gamedata/heroes.h"
@@ -33,16 +35,35 @@ constexpr int32_t kBattleSprite = 0, kWalkaboutSprite = 4, kPortraitSprite = 8;
 
 void open_slice_editor(Slice*& root) { SLICE_EDITOR(root, 0, "", false, false); }
 
-// SET_SPRITES_BY_LOOKUP_CODE, leaving alone the sprites that already show
-// this picture (a refresh would reload each one for nothing).
-void set_sprites(Slice* root, int32_t lookup, int32_t sprtype, int32_t pic, int32_t pal) {
+// SET_SPRITES_BY_LOOKUP_CODE for one sprite slice, leaving it alone when it
+// already shows this picture (a refresh would reload each one for nothing).
+void set_sprite(Slice* s, int32_t sprtype, int32_t pic, int32_t pal) {
+  if (s->SliceType != slSprite) return;
+  const SpriteSliceData* d = GETSPRITESLICEDATA(s);
+  // A negative picture or palette below -1 keeps the slice's own.
+  const bool same = d->spritetype == sprtype && (pic < 0 || d->record == pic) && (pal < -1 || d->pal == pal);
+  if (same && d->loaded) return;
+  CHANGESPRITESLICE(s, sprtype, pic, pal);
+}
+
+// The five HIDE_SLICES_BY_LOOKUP_CODE and three SET_SPRITES_BY_LOOKUP_CODE
+// calls of a refresh in one walk of the tree: each slice has one lookup code,
+// so each is touched by one of them at most.
+void show_hero_parts(Slice* root, const HeroState& h, const std::array<bool, 5>& hide) {
   for (Slice* s = root; s; s = NEXTDESCENDENT(s, root)) {
-    if (s->Lookup != lookup || s->SliceType != slSprite) continue;
-    const SpriteSliceData* d = GETSPRITESLICEDATA(s);
-    // A negative picture or palette below -1 keeps the slice's own.
-    const bool same = d->spritetype == sprtype && (pic < 0 || d->record == pic) && (pal < -1 || d->pal == pal);
-    if (same && d->loaded) continue;
-    CHANGESPRITESLICE(s, sprtype, pic, pal);
+    int32_t hidden = -1;
+    switch (s->Lookup) {
+      case SL_STATUS_HIDE_IF_NO_HP: hidden = hide[0]; break;
+      case SL_STATUS_HIDE_IF_NO_MP: hidden = hide[1]; break;
+      case SL_STATUS_HIDE_IF_NO_LMP: hidden = hide[2]; break;
+      case SL_STATUS_HIDE_IF_MAX_LEV: hidden = hide[3]; break;
+      case SL_STATUS_HIDE_IF_NO_PORTRAIT: hidden = hide[4]; break;
+      case SL_STATUS_PORTRAIT: set_sprite(s, kPortraitSprite, h.portrait_pic, h.portrait_pal); break;
+      case SL_STATUS_WALKABOUT: set_sprite(s, kWalkaboutSprite, h.walk_pic, h.walk_pal); break;
+      case SL_STATUS_BATTLESPRITE: set_sprite(s, kBattleSprite, h.battle_pic, h.battle_pal); break;
+      default: break;
+    }
+    if (hidden >= 0) s->Visible = hidden ? 0 : -1;
   }
 }
 
@@ -97,15 +118,9 @@ void STATUS_SCREEN_REFRESH(StatusScreenState& st) {
   HeroCodeContext codes(def);
   EXPAND_SLICE_TEXT_INSERT_CODES(st.root, &EXPANDTEXTHEROSLOT, &slot, &codes);
 
-  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_HP, codes.hidden[0]);
-  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_MP, !HERO_HAS_MP(slot) || codes.hidden[1]);
-  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_LMP, !HERO_USES_LMP(def));
-  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_MAX_LEV, CURRENT_MAX_LEVEL() <= h.lev);
-  HIDE_SLICES_BY_LOOKUP_CODE(st.root, SL_STATUS_HIDE_IF_NO_PORTRAIT, h.portrait_pic < 0);
-
-  set_sprites(st.root, SL_STATUS_PORTRAIT, kPortraitSprite, h.portrait_pic, h.portrait_pal);
-  set_sprites(st.root, SL_STATUS_WALKABOUT, kWalkaboutSprite, h.walk_pic, h.walk_pal);
-  set_sprites(st.root, SL_STATUS_BATTLESPRITE, kBattleSprite, h.battle_pic, h.battle_pal);
+  show_hero_parts(st.root, h,
+                  {codes.hidden[0], !HERO_HAS_MP(slot) || codes.hidden[1], !HERO_USES_LMP(def),
+                   CURRENT_MAX_LEVEL() <= h.lev, h.portrait_pic < 0});
 
   if (!list) return;
   // The plank collection as its file stands now (the slice editor may have

@@ -1,5 +1,6 @@
 #include "menus/herotexts.h"
 
+#include "formats/reload.h"
 #include "gamedata/texthelpers.h"
 #include "menus/statustest.h"
 #include "slices/slicelookup.h"
@@ -90,6 +91,44 @@ TEST_F(HeroTextsTest, ScreenCodes) {
       {"HERONAME", -1, "${HERONAME}"},
   };
   for (const Case& c : cases) EXPECT_EQ(screen_code(c.code, c.slot), c.want) << c.code << " slot " << c.slot;
+}
+
+// The context's hidden stats are SHOULD_HIDE_HERO_STAT's for every stat,
+// however the definition's "stat_options" is written: a number twice (its
+// first node decides), numbers out of range, other children, values of
+// other types.
+TEST_F(HeroTextsTest, TheCodeContextHidesWhatEachStatLookUpHides) {
+  using namespace RELOAD;
+  struct Stat {
+    const char* name;
+    int64_t number;
+    bool hide;
+  };
+  const std::vector<std::vector<Stat>> cases = {
+      {},
+      {{"stat", 0, true}, {"stat", 11, true}},
+      {{"stat", 3, false}, {"stat", 3, true}, {"stat", 4, true}, {"stat", 4, false}},
+      {{"stat", -1, true}, {"stat", 12, true}, {"stat", 1LL << 33, true}, {"other", 5, true}},
+      {{"stat", 7, false}, {"stats", 8, true}, {"stat", 9, true}, {"stat", 2, true}},
+  };
+  for (size_t c = 0; c < cases.size(); ++c) {
+    SCOPED_TRACE(c);
+    HeroDefinition def(0);
+    Node* options = GETCHILDBYNAME(def.reld, "stat_options");
+    ASSERT_NE(options, nullptr);
+    for (const Stat& stat : cases[c]) {
+      Node* n = APPENDCHILDNODE(options, stat.name, stat.number);
+      if (stat.hide) APPENDCHILDNODE(n, "hide");
+      APPENDCHILDNODE(n, "note", "x");
+    }
+    const HeroCodeContext codes(def);
+    for (int32_t stat = 0; stat < kHeroStats; ++stat)
+      EXPECT_EQ(codes.hidden[static_cast<size_t>(stat)], SHOULD_HIDE_HERO_STAT(def, stat)) << stat;
+  }
+  HeroDefinition none(0);
+  FREENODE(GETCHILDBYNAME(none.reld, "stat_options"));
+  const HeroCodeContext codes(none);
+  EXPECT_EQ(std::count(codes.hidden.begin(), codes.hidden.end(), true), 0);
 }
 
 TEST_F(HeroTextsTest, PlankCodes) {

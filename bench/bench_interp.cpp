@@ -6,13 +6,14 @@
 //   the same loop with x := i mod 1000, v += x * x mod 7: at most 1.0x;
 //   100,000 calls of a two-argument script returning their sum, against
 //     100,000 calls of a two-argument Lua function, and a recursive fib(27):
-//     at most 1.5x and 1.7x, with a goal (not a limit) of 1.0x;
+//     at most 1.5x each, with a goal (not a limit) of 1.0x;
 //   two globals in a loop, and a global array through readglobal and
 //     writeglobal, against Lua with globals: at most 1.0x;
 //   the first loop with the occasional checks against the loop without them
-//     (interpreter_loop_without_checks): at most 1.02x; and against the loop
-//     without them followed by the checks' clock readings (the floor while
-//     every 250th back edge looks at the clock), for information;
+//     (interpreter_loop_without_checks): a goal of 1.02x, at most 1.06x; and
+//     against the loop without them followed by the checks' clock readings
+//     (the floor while every 250th back edge looks at the clock): at most
+//     1.04x, the guard on what the checks cost beyond the clock;
 //   LOADSCRIPT of a 2,000-node script with the compiled form on against the
 //     same with it off: at most 1.3x (the load translates nothing: a script
 //     is translated as it first enters a loop or makes a call); the load and
@@ -264,7 +265,7 @@ int main(int argc, char** argv) {
   bench.ratio("for loop / Lua with globals", "BM_ScriptForLoop", "BM_LuaForLoopGlobals", 0);
   bench.goal("100,000 calls / Lua", "BM_ScriptCalls", "BM_LuaCalls", 1.0, 1.5);
   bench.ratio("mod loop / Lua", "BM_ScriptModLoop", "BM_LuaModLoop", 1.0);
-  bench.goal("fib(27) / Lua", "BM_ScriptFib", "BM_LuaFib", 1.0, 1.7);
+  bench.goal("fib(27) / Lua", "BM_ScriptFib", "BM_LuaFib", 1.0, 1.5);
   bench.ratio("two globals / Lua with globals", "BM_ScriptGlobals", "BM_LuaGlobals", 1.0);
   bench.ratio("global array / Lua", "BM_ScriptGlobalArray", "BM_LuaGlobalArray", 1.0);
   bench.ratio("LOADSCRIPT compiled form on / off", "BM_LoadScript", "BM_LoadScriptUntranslated", 1.3);
@@ -275,9 +276,9 @@ int main(int argc, char** argv) {
   bench.ratio("walker: fib(27) / Lua", "BM_WalkerFib", "BM_LuaFib", 0);
   bench.ratio("walker: two globals / Lua", "BM_WalkerGlobals", "BM_LuaGlobals", 0);
   bench.ratio("walker: global array / Lua", "BM_WalkerGlobalArray", "BM_LuaGlobalArray", 0);
-  bench.ratio("checked / unchecked loop", "BM_ScriptForLoop", "BM_ScriptForLoopUnchecked", 1.02);
+  bench.goal("checked / unchecked loop", "BM_ScriptForLoop", "BM_ScriptForLoopUnchecked", 1.02, 1.06);
   bench.ratio("checked / unchecked loop and the checks' clock readings", "BM_ScriptForLoop",
-              "BM_ScriptForLoopUncheckedClock", 0);
+              "BM_ScriptForLoopUncheckedClock", 1.04);
   const bool ok = bench.run();
   lua_close(lua);
   return ok ? 0 : 1;

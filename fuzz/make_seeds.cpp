@@ -36,6 +36,7 @@
 #include "image/png.h"
 #include "input/keys.h"
 #include "input/replay.h"
+#include "os/buildinfo.h"
 #include "os/config.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
@@ -1128,7 +1129,7 @@ void play_seeds() {
       {"h.reld", lump("general.reld")},
       {"i.slice", seed_bytes("slicetypes", "all.slice")},
       {"k.rsav", reload_lump(rsav::variants().front().second)},
-      {"l.txt", "# scripts\ninclude, plotscr.hsd\nscript, hello, begin\nend\n"},
+      {"l.txt", "# scripts\ninclude, demo.txt\nscript, hello, begin\nend\n"},
       {"o.tilemap", tilemap_file(pattern_layers(4, 3, 2))},
       {"p.wav", "RIFF" + le32(36) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(11025) + le32(11025) +
                     le16(1) + le16(8) + "data" + le32(0)},
@@ -1143,6 +1144,18 @@ void play_seeds() {
   for (int kind = 0; kind < 12; ++kind)
     seed("browse", "kind-" + std::to_string(kind),
          std::string{static_cast<char>(kind), static_cast<char>(down.size())} + bytes_of(down) + browse_chunks);
+  // The text import (kind 12; + 128 on a text, Enter answering "Append"):
+  // Down to each entry in turn, then Enter on it.
+  for (int downs = 0; downs < 8; ++downs)
+    for (int on_text = 0; on_text < 2; ++on_text) {
+      std::vector<uint8_t> keys;
+      if (on_text) keys.push_back(5);
+      keys.insert(keys.end(), static_cast<size_t>(downs), 2);
+      keys.push_back(5);
+      seed("browse", "import-" + std::to_string(downs) + (on_text ? "-append" : ""),
+           std::string{static_cast<char>(12 + 128 * on_text), static_cast<char>(keys.size())} + bytes_of(keys) +
+               browse_chunks);
+    }
 
   // The slice editor: a collection, another to import, lookup names.
   const Lumps slice_files = {
@@ -1177,6 +1190,9 @@ void start_seeds() {
   seed("slave", "no-folder", std::string(1, '\0') + "V TARNWICK,4,0,other\nG x\nW ./missing\n");
   seed("slave", "open-folder", std::string(1, '\1') + hello);
   seed("slave", "no-channel", std::string(1, '\2') + hello);
+  // The target names the game and the working folder.
+  seed("slave", "load-same-version", std::string(1, '\4') + "V TARNWICK,4,0," + short_version + "\nM demo.gen\n");
+  seed("slave", "load-other-version", std::string(1, '\4') + "V TARNWICK,4,0,0.0.1\nM demo.gen\nCM 3\nQ\n");
 
   auto cmdline = [](const std::string& replay, const std::string& file, const std::vector<std::string>& args) {
     std::string out = le16(static_cast<uint16_t>(replay.size())) + replay + file;

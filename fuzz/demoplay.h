@@ -100,7 +100,9 @@ inline Listing listing(const std::string& dir) {
 
 // The working folder as the load left it: files made since go, changed or
 // removed ones are copied back (a folder or link put there is a finding).
-inline void restore_working_folder() {
+// The names of the files put back.
+inline std::vector<std::string> restore_working_folder() {
+  std::vector<std::string> put_back;
   close_lazily_closed_files();
   namespace fs = std::filesystem;
   const std::string dir = workingdir + "/";
@@ -114,10 +116,12 @@ inline void restore_working_folder() {
     fs::copy_file(kept + name, dir + name, fs::copy_options::overwrite_existing, ec);
     if (ec) finding("can't put back " + dir + name + ": " + ec.message());
     when = stamp(dir + name);
+    put_back.push_back(name);
   }
   // What the game read from files it caches.
   CLEAR_BINSIZE_CACHE();
   CLEAR_FIXBITS_CACHE();
+  return put_back;
 }
 
 inline void end_at_exit();
@@ -129,13 +133,19 @@ inline void load() {
   settings_dir = folder() + "settings";
   std::filesystem::create_directories(tmpdir);
   std::filesystem::create_directories(settings_dir);
-  GAMESTATE.want.rungame = full_demo_folder();
+  // After the first load the game comes from the working folder it left, so
+  // that later loads find it up to date; the folder has the game's name.
+  const std::string& game = full_demo_folder();
+  GAMESTATE.want.rungame = kept.empty() ? game : kept.substr(0, kept.size() - 1);
   SELECT_AND_LOAD_GAME({});
-  kept = folder() + "kept.tmp/";
-  remove_tree(kept);
-  std::error_code ec;
-  std::filesystem::copy(workingdir, kept, ec);
-  if (ec) finding("can't keep the working folder " + workingdir + ": " + ec.message());
+  if (kept.empty()) {
+    const std::string copy = folder() + "kept/" + std::filesystem::path(game).filename().string() + "/";
+    std::error_code ec;
+    std::filesystem::create_directories(copy, ec);
+    std::filesystem::copy(workingdir, copy, ec);
+    if (ec) finding("can't keep the working folder " + workingdir + ": " + ec.message());
+    kept = copy;
+  }
   kept_listing = listing(workingdir);
   loaded = true;
 }

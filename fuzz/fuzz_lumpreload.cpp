@@ -55,12 +55,8 @@ void play(const uint8_t* data, size_t size) {
 // reloaded the same way, with every map lump reloaded: what the game holds
 // comes from its own data again before its play is reset.
 void reload_kept_lumps() {
-  std::vector<std::string> changed;
-  const fuzz::demo::Listing now = fuzz::demo::listing(workingdir);
-  for (const auto& [name, stamp] : fuzz::demo::kept_listing)
-    if (const auto found = now.find(name); found == now.end() || found->second != stamp) changed.push_back(name);
+  const std::vector<std::string> changed = fuzz::demo::restore_working_folder();
   if (changed.empty()) return;
-  fuzz::demo::restore_working_folder();
   for (LumpReloadState* kind : {&state_run.lump_reloading.gmap, &state_run.lump_reloading.maptiles, &state_run.lump_reloading.passmap,
                                 &state_run.lump_reloading.foemap, &state_run.lump_reloading.zonemap, &state_run.lump_reloading.npcl,
                                 &state_run.lump_reloading.npcd})

@@ -1117,6 +1117,22 @@ void play_seeds() {
       seed("shops", name + "-" + std::to_string(shop_no),
            std::string{static_cast<char>(shop_no), static_cast<char>(keys.size())} + bytes_of(keys) + shop_chunks);
 
+  // The teleport tool: map 1 or 2 picked, a calm while its data loads, then
+  // a position picked and the party sent there; the demo's own lumps of those
+  // maps, or none.
+  Lumps teleport;
+  for (const char* name : kTeleportLumps)
+    if (!lump(name).empty()) teleport.push_back({name, lump(name)});
+  const std::string teleport_chunks = encode_lump_chunks(kTeleportLumps, teleport);
+  for (int map = 1; map <= 2; ++map) {
+    std::vector<uint8_t> keys(static_cast<size_t>(map), 4);  // Right
+    keys.insert(keys.end(), 6, 0);                           // the load's calm
+    for (uint8_t k : {11, 11, 5, 4, 2, 5}) keys.push_back(k);  // zoom in, pick, move, send
+    for (int with_lumps = 0; with_lumps < 2; ++with_lumps)
+      seed("teleport", "map-" + std::to_string(map) + (with_lumps ? "-lumps" : ""),
+           std::string(1, static_cast<char>(keys.size())) + bytes_of(keys) + (with_lumps ? teleport_chunks : ""));
+  }
+
   // The browser: one file of each kind it checks, with Down pressed along them.
   const std::string browse_txt = lump("browse.txt");
   const Lumps files = {

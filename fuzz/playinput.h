@@ -52,3 +52,10 @@ inline constexpr std::array<const char*, 3> kSliceFiles = {"open.slice", "import
 // import is chosen; the save questions answer Yes; the import browser is
 // cancelled; the collection group is 0 (else -1).
 inline constexpr uint8_t kSliceFileChanges = 1, kSliceSaveYes = 2, kSliceImportCancelled = 4, kSliceGroup0 = 8;
+
+// fuzz_teleport: byte 0 the number of key bytes that follow (at most 96,
+// demoplay.h), then chunks of these lumps: the other maps' records, layers,
+// walls and tilesets the teleport tool's minimap reads.
+inline constexpr std::array<const char*, 8> kTeleportLumps = {
+    "quest.map", "quest.t01", "quest.p01", "quest.t02", "quest.p02", "quest.til", "tilesets.rgfx", "binsize.bin",
+};

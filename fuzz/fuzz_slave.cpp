@@ -114,7 +114,7 @@ std::string with_editor_game(const std::string& input) {
 
 // The handshake and the load that follows it, then the running messages.
 void load_from_editor() {
-  const std::vector<std::string> before = fuzz::entries(editor_game());
+  const fuzz::demo::Listing before = fuzz::demo::listing(editor_game());
   tmpdir = fuzz::folder() + "run.tmp/";  // a run folder, as KILLDIR wants it
   settings_dir = fuzz::folder() + "settings";
   std::filesystem::create_directories(tmpdir);
@@ -129,7 +129,7 @@ void load_from_editor() {
   fuzz::feeding = false;
   clear_openfile_hook();
   fuzz::end_game_input();
-  if (fuzz::entries(editor_game()) != before) fuzz::finding("the load wrote into the editor's working folder");
+  if (fuzz::demo::listing(editor_game()) != before) fuzz::finding("the load wrote into the editor's working folder");
 }
 
 void start(uint8_t options, const std::string& input) {

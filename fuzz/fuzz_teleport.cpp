@@ -11,7 +11,6 @@
 #include "upgradeinput.h"
 
 #include "game/game.h"
-#include "gamedata/binsize.h"
 #include "map/mapentry.h"
 #include "map/teleport.h"
 #include "os/filelayer.h"
@@ -37,7 +36,6 @@ void play(const uint8_t* data, size_t size) {
     std::ofstream(workingdir + "/" + game_name(name), std::ios::binary | std::ios::trunc)
         .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
   close_lazily_closed_files();
-  CLEAR_BINSIZE_CACHE();
   fuzz::feed_keys(data + 1, keys);
   if (TELEPORTTOOL()) PREPARE_MAP(false, false);
   fuzz::feed_keys(nullptr, 0);

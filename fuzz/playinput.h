@@ -55,7 +55,9 @@ inline constexpr uint8_t kSliceFileChanges = 1, kSliceSaveYes = 2, kSliceImportC
 
 // fuzz_teleport: byte 0 the number of key bytes that follow (at most 96,
 // demoplay.h), then chunks of these lumps: the other maps' records, layers,
-// walls and tilesets the teleport tool's minimap reads.
-inline constexpr std::array<const char*, 8> kTeleportLumps = {
-    "quest.map", "quest.t01", "quest.p01", "quest.t02", "quest.p02", "quest.til", "tilesets.rgfx", "binsize.bin",
+// walls and tilesets the teleport tool's minimap reads. The record sizes stay
+// the game's (binsize.bin is not among them): the map record the game holds
+// was sized when the game loaded.
+inline constexpr std::array<const char*, 7> kTeleportLumps = {
+    "quest.map", "quest.t01", "quest.p01", "quest.t02", "quest.p02", "quest.til", "tilesets.rgfx",
 };

@@ -21,6 +21,7 @@
 #include "os/folders.h"
 #include "os/workingdir.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <filesystem>
@@ -41,6 +42,11 @@ void attacks() {
     check(a.name.size() <= 10 && a.caption.size() <= 38 && a.description.size() <= 38, "a long text", id);
     std::vector<int32_t> first(static_cast<size_t>(attack_buffer_size()), 0);
     LOADATTACKDATA(first, id);
+    // attack.bin's record alone reads as the buffer's second half.
+    std::vector<int32_t> part(first.size() - kOldAttackWords, 0);
+    LOADNEWATTACKDATA(part, id);
+    check(std::equal(part.begin(), part.end(), first.begin() + kOldAttackWords), "attack.bin reads otherwise alone",
+          id);
     SAVEATTACKDATA(first, id);
     std::vector<int32_t> second(first.size(), 0);
     LOADATTACKDATA(second, id);

@@ -2,8 +2,10 @@
 // it (playinput.h, LoadSlotMode): loaded through the main loop's load request
 // (by slot or as the quick load), its globals read into a range as the script
 // command reads them, picked on the load screen and then loaded, or the old
-// save file loaded. Three main-loop ticks follow on the loaded state. Reading
-// a range of globals never touches the globals outside it.
+// save file loaded. Two main-loop ticks follow (the load, then one on the
+// loaded state). Reading a range of globals never touches the globals
+// outside it; the slot's embed codes read the same from the file and from
+// the document kept of it.
 #include "demoplay.h"
 #include "fuzzsupport.h"
 #include "gamerig.h"
@@ -14,6 +16,7 @@
 #include "os/filelayer.h"
 #include "save/savegame.h"
 #include "save/saveslotquery.h"
+#include "script/embedtext.h"
 #include "script/scriptstate.h"
 #include "state/gamestate.h"
 
@@ -48,6 +51,17 @@ void globals(int32_t slot, int32_t first) {
                     std::to_string(id));
 }
 
+// The slot's embed codes, as a text box with the slot's codes expands them:
+// the kept document gives what the file gave.
+void slot_embeds(int32_t slot, int32_t global) {
+  const std::string text = "${H0}${H1}${P0}${P3}${C0}${C2}${V" + std::to_string(std::max(global, 0)) + "}${V" +
+                           std::to_string(max_global_id) + "}${S0}${S31}${X1}";
+  const std::string first = EMBED_TEXT_CODES(text, slot);
+  const std::string again = EMBED_TEXT_CODES(text, slot);
+  if (again != first) fuzz::finding("slot " + std::to_string(slot) + "'s codes read \"" + first + "\" from the file, \"" +
+                                    again + "\" from the kept document");
+}
+
 void play(const uint8_t* data, size_t size) {
   if (!fuzz::start_demo_play()) return;
   const auto mode = static_cast<LoadSlotMode>(data[0] % kLoadSlotModes);
@@ -73,6 +87,7 @@ void play(const uint8_t* data, size_t size) {
     case slotGlobals:
       write_file(slot_file, file, file_size);
       globals(slot, static_cast<int8_t>(data[1]) * 64);
+      slot_embeds(slot, static_cast<int8_t>(data[1]) * 64);
       break;
     case slotPreview: {
       write_file(slot_file, file, file_size);
@@ -93,7 +108,7 @@ void play(const uint8_t* data, size_t size) {
       break;
   }
   fuzz::feed_keys(nullptr, 0);
-  for (int32_t t = 0; t < 3; ++t)
+  for (int32_t t = 0; t < 2; ++t)
     if (!MAIN_LOOP_TICK()) break;
 }
 
@@ -101,7 +116,8 @@ void play(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 256 * 1024) return 0;
-  fuzz::play_one_input([&] { play(data, size); });
-  fuzz::end_game_input();
+  const bool stopped = fuzz::play_one_input([&] { play(data, size); });
+  forget_embed_document();
+  fuzz::end_demo_input(stopped);
   return 0;
 }

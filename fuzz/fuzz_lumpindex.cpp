@@ -1,6 +1,8 @@
 // A lumped archive indexed (kept open), every lump read through a cursor,
-// written out into a fresh folder and copied as a temporary file; nothing may
-// land outside the folders it was given, and every read stays in its lump.
+// written out into a fresh folder and copied as a temporary file that is read
+// back, then the written-out folder indexed as a game folder and each of its
+// files read through its handle; nothing may land outside the folders it was
+// given, and every read stays in its lump.
 #include "fuzzsupport.h"
 
 #include "formats/lumpindex.h"
@@ -11,6 +13,16 @@
 namespace {
 
 constexpr int kMaxLumpsTouched = 64;
+
+// The bytes an open handle reads, from the start to the first short read.
+int64_t bytes_read(Lump* lump, std::vector<uint8_t>& buffer) {
+  int64_t total = 0;
+  for (int32_t got; (got = LUMP_READ(lump, static_cast<int32_t>(total), buffer.data(), 4096)) > 0;) {
+    total += got;
+    if (got < 4096) break;
+  }
+  return total;
+}
 
 }  // namespace
 
@@ -40,9 +52,28 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       (void)FILEWRAPPER_READ(cursor, buffer.data(), 4, 2);
       FILEWRAPPER_CLOSE(cursor);
       (void)LUMP_UNLUMPFILE(lump, work + "out/");
-      if (FileLump* copy = FILELUMP_TEMPFROMLUMP(lump)) LUMP_CLOSE(copy);
+      if (FileLump* copy = FILELUMP_TEMPFROMLUMP(lump)) {
+        LUMP_OPEN(copy);
+        const int64_t copied = bytes_read(copy, buffer);
+        if (copied != lump->length) fuzz::finding("the temporary copy of a lump of " + std::to_string(lump->length) +
+                                                  " bytes reads " + std::to_string(copied));
+        LUMP_CLOSE(copy);
+        LUMP_CLOSE(copy);  // the copy's own handle: the file goes
+      }
     }
     index.reset();
+  }
+  if (LumpIndexPtr folder = INDEXUNLUMPEDDIR(work + "out/")) {
+    std::vector<uint8_t> buffer(4096);
+    for (auto* lump = static_cast<Lump*>(folder->lump_list.first); lump;
+         lump = static_cast<Lump*>(DLIST_WALK(folder->lump_list, lump, 1))) {
+      LUMP_OPEN(lump);
+      const int64_t got = bytes_read(lump, buffer);
+      LUMP_CLOSE(lump);
+      if (got != lump->length)
+        fuzz::finding("the file " + lump->name + " of " + std::to_string(lump->length) + " bytes reads " +
+                      std::to_string(got));
+    }
   }
   fuzz::expect_only(fuzz::folder(), {"game.rpg", "log", "work"}, "a lump");
   fuzz::expect_only(work, {"out", "tmp"}, "a lump");

@@ -56,7 +56,7 @@ void play(const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size < 2 || size > 128 * 1024) return 0;
-  fuzz::play_one_input([&] { play(data, size); });
-  fuzz::end_game_input();
+  const bool stopped = fuzz::play_one_input([&] { play(data, size); });
+  fuzz::end_demo_input(stopped);
   return 0;
 }

@@ -4,11 +4,17 @@
 // from the rest of the input (whole lines, up to a running "Q"), the
 // handshake and the running messages that follow. A handshake that returns has taken the
 // game and working folder its lines named, the working folder exists, and
-// files in it are no longer opened for writing. Fatal errors and the
-// program's exit (a refused channel) end the input.
+// files in it are no longer opened for writing. With byte 0 bit 2 the input's
+// first line is the version line, the game and working folder lines name a
+// small game the editor keeps, and the game is then loaded as the program
+// loads it after the handshake (checking the editor's version against its
+// own), before the running messages; nothing is written into that folder.
+// Fatal errors and the program's exit (a refused channel) end the input.
+#include "demoplay.h"
 #include "fuzzsupport.h"
 #include "gamerig.h"
 
+#include "game/game.h"
 #include "game/gameoptions.h"
 #include "game/livepreview.h"
 #include "game/shellrecords.h"
@@ -18,21 +24,25 @@
 #include "os/ipc.h"
 #include "os/workingdir.h"
 #include "sliceedit/sliceeditrecords.h"
+#include "state/gamestate.h"
+#include "support/demogame.h"
 #include "state/gameglobals.h"
 #include "util/clock.h"
 
 #include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
 constexpr size_t kMaxInput = 16 * 1024;
-constexpr uint8_t kFolderOpen = 1, kNoChannel = 2;
+constexpr uint8_t kFolderOpen = 1, kNoChannel = 2, kLoadGame = 4;
 
 std::string channel_folder;
 std::string channel_path;
@@ -81,8 +91,49 @@ std::string sent_lines(std::string text) {
   return text;
 }
 
+// The editor's game, its working folder as the editor keeps it: the demo's
+// base, written once.
+const std::string& editor_game() {
+  static const std::string path = [] {
+    const std::string game = fuzz::folder() + "editor.rpgdir";
+    const std::string failed = demo_game().write_rpgdir(game);
+    if (!failed.empty()) fuzz::finding("the editor's game can't be written: " + failed);
+    return game;
+  }();
+  return path;
+}
+
+// The input's first line, then the editor's game and working folder, then
+// the input's other lines.
+std::string with_editor_game(const std::string& input) {
+  const size_t lf = input.find('\n');
+  const std::string first = input.substr(0, lf);
+  const std::string rest = lf == std::string::npos ? "" : input.substr(lf + 1);
+  return first + "\nG " + editor_game() + "\nW " + editor_game() + "\n" + rest;
+}
+
+// The handshake and the load that follows it, then the running messages.
+void load_from_editor() {
+  const fuzz::demo::Listing before = fuzz::demo::listing(editor_game());
+  tmpdir = fuzz::folder() + "run.tmp/";  // a run folder, as KILLDIR wants it
+  settings_dir = fuzz::folder() + "settings";
+  std::filesystem::create_directories(tmpdir);
+  std::filesystem::create_directories(settings_dir);
+  fuzz::feed_keys(nullptr, 0);  // Esc answers the version warning
+  try {
+    SELECT_AND_LOAD_GAME({});
+    if (sliceedit_run.own_working_copy) fuzz::finding("the editor's working folder was left writable");
+    RECEIVE_FILE_UPDATES();
+  } catch (const fuzz::Stop&) {
+  }
+  fuzz::feeding = false;
+  clear_openfile_hook();
+  fuzz::end_game_input();
+  if (fuzz::demo::listing(editor_game()) != before) fuzz::finding("the load wrote into the editor's working folder");
+}
+
 void start(uint8_t options, const std::string& input) {
-  const std::string lines = sent_lines(input);
+  const std::string lines = sent_lines(options & kLoadGame ? with_editor_game(input) : input);
   chmod(channel_folder.c_str(), options & kFolderOpen ? 0755 : 0700);
   GAME_SETOPTION("slave", options & kNoChannel ? "" : channel_path);
   const int editor = accept_editor();
@@ -96,6 +147,11 @@ void start(uint8_t options, const std::string& input) {
     const ssize_t n = send(editor, lines.data() + at, lines.size() - at, MSG_NOSIGNAL);
     if (n <= 0) break;
     at += static_cast<size_t>(n);
+  }
+  if (options & kLoadGame) {
+    load_from_editor();
+    ::close(editor);
+    return;
   }
   try {
     HANDSHAKE_WITH_MASTER();

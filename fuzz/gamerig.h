@@ -3,7 +3,8 @@
 // out of what would end the program or wait for ever. A fatal error, the
 // program's exit and a screen still open after kMaxTicks input updates unwind
 // to the target as fuzz::Stop; the target then resets the game. From
-// kMaxTicks / 2 updates on, Esc is also pressed every other update.
+// kMaxTicks / 2 updates on, Esc is also pressed every other update. The
+// screen shows a frame a second of game time, as with "-maxfps 1".
 #pragma once
 
 #include "headless.h"
@@ -111,18 +112,24 @@ inline void game_rig() {
   (void)ready;
   rig::restore_keybits();
   headless();
+  // As "-maxfps 1" sets it: of the frames drawn within a second of game time
+  // most are dropped before the screen shows them (each still drawn).
+  maxfps = 1;
   scripterr_dialog_seam = &rig::no_dialog;
   rig_ticks = 0;
 }
 
-// One input under a fresh rig: play runs until it ends or the rig stops it.
+// One input under a fresh rig: play runs until it ends or the rig stops it
+// (then true).
 template <typename Play>
-void play_one_input(Play&& play) {
+bool play_one_input(Play&& play) {
   game_rig();
   try {
     play();
   } catch (const Stop&) {
+    return true;
   }
+  return false;
 }
 
 // After each input: the shell's final clean-up (which may stop too), the

@@ -36,6 +36,7 @@
 #include "image/png.h"
 #include "input/keys.h"
 #include "input/replay.h"
+#include "os/buildinfo.h"
 #include "os/config.h"
 #include "os/debug.h"
 #include "os/filehelpers.h"
@@ -1116,6 +1117,22 @@ void play_seeds() {
       seed("shops", name + "-" + std::to_string(shop_no),
            std::string{static_cast<char>(shop_no), static_cast<char>(keys.size())} + bytes_of(keys) + shop_chunks);
 
+  // The teleport tool: map 1 or 2 picked, a calm while its data loads, then
+  // a position picked and the party sent there; the demo's own lumps of those
+  // maps, or none.
+  Lumps teleport;
+  for (const char* name : kTeleportLumps)
+    if (!lump(name).empty()) teleport.push_back({name, lump(name)});
+  const std::string teleport_chunks = encode_lump_chunks(kTeleportLumps, teleport);
+  for (int map = 1; map <= 2; ++map) {
+    std::vector<uint8_t> keys(static_cast<size_t>(map), 4);  // Right
+    keys.insert(keys.end(), 6, 0);                           // the load's calm
+    for (uint8_t k : {11, 11, 5, 4, 2, 5}) keys.push_back(k);  // zoom in, pick, move, send
+    for (int with_lumps = 0; with_lumps < 2; ++with_lumps)
+      seed("teleport", "map-" + std::to_string(map) + (with_lumps ? "-lumps" : ""),
+           std::string(1, static_cast<char>(keys.size())) + bytes_of(keys) + (with_lumps ? teleport_chunks : ""));
+  }
+
   // The browser: one file of each kind it checks, with Down pressed along them.
   const std::string browse_txt = lump("browse.txt");
   const Lumps files = {
@@ -1128,7 +1145,7 @@ void play_seeds() {
       {"h.reld", lump("general.reld")},
       {"i.slice", seed_bytes("slicetypes", "all.slice")},
       {"k.rsav", reload_lump(rsav::variants().front().second)},
-      {"l.txt", "# scripts\ninclude, plotscr.hsd\nscript, hello, begin\nend\n"},
+      {"l.txt", "# scripts\ninclude, demo.txt\nscript, hello, begin\nend\n"},
       {"o.tilemap", tilemap_file(pattern_layers(4, 3, 2))},
       {"p.wav", "RIFF" + le32(36) + "WAVE" + "fmt " + le32(16) + le16(1) + le16(1) + le32(11025) + le32(11025) +
                     le16(1) + le16(8) + "data" + le32(0)},
@@ -1143,6 +1160,18 @@ void play_seeds() {
   for (int kind = 0; kind < 12; ++kind)
     seed("browse", "kind-" + std::to_string(kind),
          std::string{static_cast<char>(kind), static_cast<char>(down.size())} + bytes_of(down) + browse_chunks);
+  // The text import (kind 12; + 128 on a text, Enter answering "Append"):
+  // Down to each entry in turn, then Enter on it.
+  for (int downs = 0; downs < 8; ++downs)
+    for (int on_text = 0; on_text < 2; ++on_text) {
+      std::vector<uint8_t> keys;
+      if (on_text) keys.push_back(5);
+      keys.insert(keys.end(), static_cast<size_t>(downs), 2);
+      keys.push_back(5);
+      seed("browse", "import-" + std::to_string(downs) + (on_text ? "-append" : ""),
+           std::string{static_cast<char>(12 + 128 * on_text), static_cast<char>(keys.size())} + bytes_of(keys) +
+               browse_chunks);
+    }
 
   // The slice editor: a collection, another to import, lookup names.
   const Lumps slice_files = {
@@ -1177,6 +1206,9 @@ void start_seeds() {
   seed("slave", "no-folder", std::string(1, '\0') + "V TARNWICK,4,0,other\nG x\nW ./missing\n");
   seed("slave", "open-folder", std::string(1, '\1') + hello);
   seed("slave", "no-channel", std::string(1, '\2') + hello);
+  // The target names the game and the working folder.
+  seed("slave", "load-same-version", std::string(1, '\4') + "V TARNWICK,4,0," + short_version + "\nM demo.gen\n");
+  seed("slave", "load-other-version", std::string(1, '\4') + "V TARNWICK,4,0,0.0.1\nM demo.gen\nCM 3\nQ\n");
 
   auto cmdline = [](const std::string& replay, const std::string& file, const std::vector<std::string>& args) {
     std::string out = le16(static_cast<uint16_t>(replay.size())) + replay + file;

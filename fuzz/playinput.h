@@ -27,13 +27,14 @@ inline constexpr std::array<const char*, 6> kShopLumps = {
     "quest.sho", "quest.stf", "binsize.bin", "quest.itm", "quest.stt", "quest.dt0",
 };
 
-// fuzz_browse: byte 0 the browser's kind (% 12, ui/browse.h), byte 1 the
-// number of key bytes that follow (at most 64, demoplay.h), then chunks of
-// these files in the folder it starts in.
+// fuzz_browse: byte 0 the browser's kind (bits 0-6 % 13: the kinds of
+// ui/browse.h, 12 the string editor's text import; bit 7 the import on a
+// text), byte 1 the number of key bytes that follow (at most 64,
+// demoplay.h), then chunks of these files in the folder it starts in.
 inline constexpr std::array<const char*, 24> kBrowseFiles = {
     "a.rpg",    "b.rpgdir/browse.txt", "c.bmp",    "d.png",     "e.jpg",     "f.gif",
     "g.mas",    "h.reld",              "i.slice",  "slicetree_j", "k.rsav",  "l.txt",
-    "m.hs",     "n.wr",                "o.tilemap", "p.wav",    "q.ogg",     "r.mp3",
+    "m.wrs",    "n.wr",                "o.tilemap", "p.wav",    "q.ogg",     "r.mp3",
     "s.mid",    "t.bam",               "u.it",     "v.flac",    "w.lmp",     "x.bmp",
 };
 
@@ -51,3 +52,12 @@ inline constexpr std::array<const char*, 3> kSliceFiles = {"open.slice", "import
 // import is chosen; the save questions answer Yes; the import browser is
 // cancelled; the collection group is 0 (else -1).
 inline constexpr uint8_t kSliceFileChanges = 1, kSliceSaveYes = 2, kSliceImportCancelled = 4, kSliceGroup0 = 8;
+
+// fuzz_teleport: byte 0 the number of key bytes that follow (at most 96,
+// demoplay.h), then chunks of these lumps: the other maps' records, layers,
+// walls and tilesets the teleport tool's minimap reads. The record sizes stay
+// the game's (binsize.bin is not among them): the map record the game holds
+// was sized when the game loaded.
+inline constexpr std::array<const char*, 7> kTeleportLumps = {
+    "quest.map", "quest.t01", "quest.p01", "quest.t02", "quest.p02", "quest.til", "tilesets.rgfx",
+};

@@ -120,20 +120,6 @@ constexpr int32_t kScreenW = 320, kScreenH = 200;
 Frame* screen = nullptr;
 int32_t screenpage = -1;
 
-// Words of 1 to 9 letters, one space between them, up to length bytes.
-std::string words(size_t length) {
-  std::string s;
-  s.reserve(length);
-  uint32_t seed = 12345;
-  while (s.size() < length) {
-    seed = seed * 1103515245u + 12345u;
-    const size_t n = 1 + (seed >> 16) % 9;
-    for (size_t k = 0; k < n && s.size() < length; ++k) s += static_cast<char>('a' + (seed >> (k + 8)) % 26);
-    if (s.size() < length) s += ' ';
-  }
-  return s;
-}
-
 // A screen's slice tree: a root container holding one text slice at its
 // corner, as a script makes it and sets its string.
 struct Tick {
@@ -181,8 +167,8 @@ int main(int argc, char** argv) {
   screen = FRAME_NEW(kScreenW, kScreenH, 1, true);
   if (!screen) return 2;
   screenpage = REGISTERPAGE(screen);
-  const std::string long_string = words(size_t{1} << 20);
-  short_tick.make(words(16), false, false);
+  const std::string long_string = benchutil::words(size_t{1} << 20);
+  short_tick.make(benchutil::words(16), false, false);
   long_tick.make(long_string, false, false);
   long_wrapped_tick.make(long_string, true, false);
   long_rendered_tick.make(long_string, true, true);

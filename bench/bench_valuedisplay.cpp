@@ -34,20 +34,6 @@ namespace {
 
 int32_t present_nothing(Surface*, RGBPalette*) { return 0; }
 
-// Words of 1 to 9 letters, one space between them, up to length bytes.
-std::string words(size_t length) {
-  std::string s;
-  s.reserve(length);
-  uint32_t seed = 12345;
-  while (s.size() < length) {
-    seed = seed * 1103515245u + 12345u;
-    const size_t n = 1 + (seed >> 16) % 9;
-    for (size_t k = 0; k < n && s.size() < length; ++k) s += static_cast<char>('a' + (seed >> (k + 8)) % 26);
-    if (s.size() < length) s += ' ';
-  }
-  return s;
-}
-
 std::string short_string, long_string;
 
 // Each benchmark keeps its own layout between its batches, as a game showing
@@ -96,8 +82,8 @@ int main(int argc, char** argv) {
   vpage = 0;
   ui_run.dpage = 1;
   SETUPGAMESLICES();
-  short_string = words(16);
-  long_string = words(size_t{1} << 20);
+  short_string = benchutil::words(16);
+  long_string = benchutil::words(size_t{1} << 20);
   for (const std::string* s : {&short_string, &long_string}) {
     if (text_pixels(*s) == 0) {
       std::fprintf(stderr, "bench_valuedisplay: a tick drew no value display\n");

@@ -108,6 +108,21 @@ class State {
   std::string error_;
 };
 
+// Words of 1 to 9 letters, one space between them, up to length bytes (the
+// same text every call).
+inline std::string words(size_t length) {
+  std::string s;
+  s.reserve(length);
+  uint32_t seed = 12345;
+  while (s.size() < length) {
+    seed = seed * 1103515245u + 12345u;
+    const size_t n = 1 + (seed >> 16) % 9;
+    for (size_t k = 0; k < n && s.size() < length; ++k) s += static_cast<char>('a' + (seed >> (k + 8)) % 26);
+    if (s.size() < length) s += ' ';
+  }
+  return s;
+}
+
 // "12.3 us": seconds with a unit that leaves 3-4 figures.
 inline std::string format_seconds(double s) {
   const char* unit = "s";

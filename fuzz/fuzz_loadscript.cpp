@@ -143,7 +143,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     check((script->args >= 0 && script->args <= script->vars) || script->args == kScriptArgsUnknown,
           "args " + std::to_string(script->args));
     check(script->version <= kScriptMaxVersion, "version " + std::to_string(script->version));
-    check(script->nestdepth <= kScriptMaxNestDepth, "nestdepth " + std::to_string(script->nestdepth));
+    check(script->nestdepth <= max_nestdepth, "nestdepth " + std::to_string(script->nestdepth));
     check(script->strtable >= 0 && script->strtable <= script->size, "string table " + std::to_string(script->strtable));
     // Every offset a command could pass, from the node values in the code.
     for (int32_t i = 0; i < script->size && i < 4096; ++i) {

@@ -153,7 +153,7 @@ void compiled_form::set_point(OldScriptState& st, const Point& p, int32_t rv) {
 namespace {
 
 // The running activation's variables are synced out first.
-[[gnu::noinline, gnu::cold]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pi, PendingCall* chain) {
+[[gnu::noinline]] void rebuild(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pi, PendingCall* chain) {
   sync_out(cs, st, w);
   const Point& p = cs.points[static_cast<size_t>(pi)];
   if (!stack_from_base(st, p.words, chain)) return;
@@ -201,7 +201,7 @@ bool load(CompiledScript& cs, OldScriptState& st, int32_t* w, const Entry& e) {
 // The occasional check at a back edge that fires: when it would look, with
 // the walker's state written, as the walker calls it. True when the run must
 // hand over.
-[[gnu::noinline, gnu::cold]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pi, bool (*check)(),
+[[gnu::noinline]] bool fire_check(CompiledScript& cs, OldScriptState& st, int32_t* w, int32_t pi, bool (*check)(),
                                   PendingCall* chain) {
   if (!check || !occasional_check_due()) return false;
   rebuild(cs, st, w, pi, chain);

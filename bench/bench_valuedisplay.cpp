@@ -21,6 +21,7 @@
 #include "text/font.h"
 #include "ui/dialogs.h"
 #include "benchutil.h"
+#include "screenbench.h"
 
 #include <benchmark/benchmark.h>
 
@@ -69,16 +70,8 @@ int64_t text_pixels(const std::string& shown) {
 
 int main(int argc, char** argv) {
   benchutil::Bench bench(argc, argv);
-  SET_DEFAULT_GFX_FUNCTION_PTRS();
+  screenbench::start_graphics();
   gfx_present = &present_nothing;
-  VPAGES_INIT();
-  init_slices();
-  std::vector<int32_t> font;
-  GETDEFAULTFONT(font);
-  SETFONT(font);
-  LOAD_DEFAULT_MASTER_PALETTE(gamedata_run.gamemasterpal);
-  DEFAULTUICOLORS(gamedata_run.gamemasterpal, gamedata_run.uilook, gamedata_run.boxlook);
-  SETPAL(gamedata_run.gamemasterpal);
   vpage = 0;
   ui_run.dpage = 1;
   SETUPGAMESLICES();
